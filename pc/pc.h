@@ -1,0 +1,156 @@
+// The stand-in PC: the only way the player reaches ports, memory places,
+// BIOS and DOS services, interrupts, the clock, the heaps, files and exit.
+//
+// Everything here is single-threaded. Every call is a safe point: it advances
+// the machine's time by its cost and, when the interrupt flag is set and IRQ 0
+// is not in service, runs the handler in vector 8 once for each timer tick
+// that has fallen due.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace pc {
+
+// ---------------------------------------------------------------- machine
+
+enum class Adapter { VGA, EGA, Hercules, CGA, MDA };
+enum class ClockKind { Virtual, Real };
+
+struct Config {
+    Adapter adapter = Adapter::VGA;
+    // VGA: active display code answered by INT 10h AX=1A00h (07h, 08h, 0Bh,
+    // 0Ch); 0 = the BIOS has no display-combination service.
+    uint8_t vgaDisplayCode = 0x08;
+    // Video ROM signature "Z449" at C000:0039.
+    bool z449 = false;
+    // EGA information (INT 10h AH=12h BL=10h).
+    bool egaMono = false;        // monochrome monitor
+    uint8_t egaMemory = 3;       // 0 = 64 KB ... 3 = 256 KB
+    uint8_t egaSwitches = 9;     // switch setting, below 0Ch
+    uint8_t biosMode = 0x03;     // BIOS video mode at start
+    bool enhancedKeyboard = true;
+    uint16_t mpuPort = 0x330;    // 0x330, 0x320, or 0 for none
+    bool mpuStuck = false;       // status never ready
+    bool mpuInUart = false;      // interface already in UART mode at start
+    uint32_t farHeap = 16u << 20;   // bytes
+    uint32_t nearHeap = 256u << 10; // bytes
+    ClockKind clock = ClockKind::Virtual;
+    std::string dir = ".";       // the DOS current directory on the host
+    // pc::exit throws pc::ExitCalled instead of ending the process (tests).
+    bool exitThrows = false;
+};
+
+// Resets every device and service to a fresh machine.
+void boot(const Config& config);
+const Config& config();
+
+struct ExitCalled {
+    int code;
+};
+
+// ---------------------------------------------------------------- host link
+
+// The front end behind the machine: window, keyboard, audio, test runner.
+// Every hook has an empty default.
+class Host {
+public:
+    virtual ~Host() = default;
+    // The program polls (waiting == false) or waits (waiting == true) for a
+    // key with an empty keyboard buffer: the host may push keys now. A host
+    // that returns false while waiting has no more keys to give ever; the
+    // machine then ends the program cleanly.
+    virtual bool keyboardIdle(bool waiting) { (void)waiting; return true; }
+    // Every byte the MPU-401 sends on its MIDI line, with the machine time
+    // in PIT counts.
+    virtual void midiByte(uint8_t byte, uint64_t time) { (void)byte; (void)time; }
+    // Called at safe points, now and then, so a window can present frames
+    // and collect events.
+    virtual void service() {}
+    // Real clock: nothing to do until `until` (PIT counts); sleep.
+    virtual void idleUntil(uint64_t until) { (void)until; }
+    // The program is about to end (after the exit handlers ran).
+    virtual void shutdown(int code) { (void)code; }
+};
+
+void setHost(Host* host);   // nullptr: a host that does nothing
+Host& host();
+
+// ---------------------------------------------------------------- time
+
+constexpr uint32_t PIT_HZ = 1193182;
+uint64_t now();                 // machine time in PIT counts
+void advance(uint64_t counts);  // spend time (a safe point)
+
+// ---------------------------------------------------------------- interrupts
+
+using isr_t = void (*)();
+void disable();
+void enable();
+bool interruptsEnabled();
+// The vector table; vector(8) = h is the direct write of 0000:0020.
+isr_t& vector(int n);
+// DOS get/set interrupt vector (INT 21h AH=35h / AH=25h).
+isr_t getvect(int n);
+void setvect(int n, isr_t handler);
+// Calls a handler the way the processor calls an interrupt handler.
+void callInterrupt(isr_t handler);
+
+// ---------------------------------------------------------------- ports
+
+uint8_t inp(uint16_t port);
+void outp(uint16_t port, uint8_t value);
+void outpw(uint16_t port, uint16_t value);  // low byte to port, high to port+1
+
+// ---------------------------------------------------------------- memory
+
+uint8_t peekb(uint16_t seg, uint16_t off);
+uint16_t peek(uint16_t seg, uint16_t off);  // two byte accesses, low first
+void pokeb(uint16_t seg, uint16_t off, uint8_t value);
+void poke(uint16_t seg, uint16_t off, uint16_t value);
+
+// ---------------------------------------------------------------- BIOS
+
+struct WORDREGS { uint16_t ax, bx, cx, dx, si, di, cflag, flags; };
+struct BYTEREGS { uint8_t al, ah, bl, bh, cl, ch, dl, dh; };
+union REGS {
+    WORDREGS x;
+    BYTEREGS h;
+};
+constexpr uint16_t FLAG_CARRY = 0x0001;
+constexpr uint16_t FLAG_ZERO = 0x0040;
+constexpr uint16_t FLAG_INTERRUPT = 0x0200;
+
+// Software interrupt: 10h video BIOS, 16h keyboard BIOS. `in.x.flags` are
+// the flags the caller enters with; `out.x.flags` those it returns with.
+int int86(int intno, const REGS* in, REGS* out);
+
+// ---------------------------------------------------------------- DOS / C library
+
+constexpr double CLK_TCK = 18.2;
+long clock();                   // timer ticks since start, 18.2 a second
+int kbhit();
+int getch();
+
+// Files by DOS name, relative to the DOS current directory: a blank at the
+// end of a name or in front of its extension is dropped, case is ignored,
+// '\' separates folders.
+FILE* fopen(const char* name, const char* mode);
+// The host path a DOS name resolves to (empty when it cannot).
+std::string hostPath(const char* name);
+
+// DOS write to a handle (INT 21h AH=40h); handle 2 is standard error.
+int dos_write(int handle, const void* buf, unsigned n);
+
+void* malloc(size_t size);
+void free(void* p);
+void* farmalloc(uint32_t size);
+void farfree(void* p);
+uint32_t farcoreleft();
+
+int atexit(void (*fn)());
+[[noreturn]] void exit(int code);
+
+}  // namespace pc
