@@ -1,0 +1,3 @@
+#include "story/story.h"
+
+void PrintsMenu(uint8_t*) {}

@@ -1,0 +1,3 @@
+#include "story/story.h"
+
+void TalksMenu(uint8_t*) {}
