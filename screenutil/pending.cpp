@@ -13,18 +13,6 @@ void box2(int16_t, int16_t, int16_t, int16_t, int16_t) {}
 void box3(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {}
 void NoticeBox(uint8_t*) {}
 
-void Fade_Out() {}
-void Fade_In() {}
-void White_Out() {}
-void hite_In() {}
-void Fade(uint8_t*, uint8_t*, uint8_t*, char) {}
-void White(uint8_t*, uint8_t*, uint8_t*, char) {}
-void LoadRGB(uint8_t*, uint8_t*, uint8_t*) {}
-void SetRGB(uint8_t*, uint8_t*, uint8_t*) {}
-void SetInRate(int16_t) {}
-void SetOutRate(int16_t) {}
-void WaitVerticalRetrace() {}
-
 void PutGDF(int16_t, int16_t, uint8_t*, uint8_t, uint8_t*, uint8_t) {}
 void SPutGDF(uint8_t*, uint8_t*) {}
 
