@@ -1,0 +1,144 @@
+#include "jamo.h"
+
+const uint8_t kInitialSet[2][22] = {
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0},
+    {6, 5, 5, 5, 5, 5, 5, 5, 5, 6, 7, 7, 7, 6, 6, 7, 7, 7, 6, 6, 7, 5},
+};
+const uint8_t kMedialSet[2][22] = {
+    {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0xFF, 0xFF},
+    {3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 3, 3, 3, 0xFF, 0xFF},
+};
+const uint8_t kFinalSet[2][22] = {
+    {3, 0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1, 3, 3, 1, 1},
+    {3, 0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1, 3, 3, 1, 1},
+};
+
+std::vector<Syllable> hangulSyllables(const Unifont& font) {
+    std::vector<bool> ks(11172, false);
+    for (int b1 = 0xB0; b1 <= 0xC8; ++b1)
+        for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
+            uint8_t bytes[2] = {uint8_t(b1), uint8_t(b2)};
+            uint32_t cp = toUnicode("EUC-KR", bytes, 2);
+            if (cp >= 0xAC00 && cp <= 0xD7A3) ks[cp - 0xAC00] = true;
+        }
+    std::vector<Syllable> out;
+    for (uint32_t s = 0; s < 11172; ++s) {
+        auto it = font.find(0xAC00 + s);
+        if (it == font.end() || it->second.width != 16) continue;
+        out.push_back({int(s / 588) + 1, int(s % 588 / 28) + 1, int(s % 28), bool(ks[s]), it->second.bits});
+    }
+    return out;
+}
+
+namespace {
+
+int hasFinal(const Syllable& s) { return s.final ? 1 : 0; }
+Glyph16& initialOf(JamoFont& f, const Syllable& s) {
+    return f.initial[kInitialSet[hasFinal(s)][s.medial]][s.initial];
+}
+Glyph16& medialOf(JamoFont& f, const Syllable& s) {
+    return f.medial[kMedialSet[hasFinal(s)][s.initial]][s.medial];
+}
+Glyph16& finalOf(JamoFont& f, const Syllable& s) {
+    return f.final[kFinalSet[1][s.medial]][s.final];
+}
+
+Glyph16 allSet() {
+    Glyph16 g;
+    g.rows.fill(0xFFFF);
+    return g;
+}
+
+// AND of `part(s)` over the syllables of each piece that `pieceOf` names.
+template <typename PieceOf, typename Part>
+void commonPixels(JamoFont& font, const std::vector<Syllable>& syllables, PieceOf pieceOf, Part part) {
+    std::map<Glyph16*, Glyph16> acc;
+    for (const Syllable& s : syllables) {
+        Glyph16* p = pieceOf(font, s);
+        if (!p) continue;
+        auto [it, fresh] = acc.emplace(p, allSet());
+        it->second = it->second & part(s);
+    }
+    for (auto& [p, g] : acc) *p = g;
+}
+
+// One refinement of every piece named by `pieceOf`: each pixel takes the
+// weighted majority of the syllables of that piece in which the other two
+// pieces leave the pixel unset (where they set it, this piece's pixel does
+// not change the syllable). A tie keeps the pixel clear. Returns the number
+// of pixels that changed.
+template <typename PieceOf>
+int refine(JamoFont& font, const std::vector<Syllable>& syllables, int ksWeight, PieceOf pieceOf) {
+    struct Votes {
+        int on[256] = {};
+        int off[256] = {};
+    };
+    std::map<Glyph16*, Votes> votes;
+    for (const Syllable& s : syllables) {
+        Glyph16* self = pieceOf(font, s);
+        if (!self) continue;
+        Glyph16 others;
+        if (self != &initialOf(font, s)) others = others | initialOf(font, s);
+        if (self != &medialOf(font, s)) others = others | medialOf(font, s);
+        if (s.final && self != &finalOf(font, s)) others = others | finalOf(font, s);
+        int w = s.ks ? ksWeight : 1;
+        Votes& v = votes[self];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (others.pixel(x, y)) continue;
+                (s.glyph.pixel(x, y) ? v.on : v.off)[y * 16 + x] += w;
+            }
+    }
+    int changed = 0;
+    for (auto& [p, v] : votes) {
+        Glyph16 g;
+        for (int k = 0; k < 256; ++k) g.set(k % 16, k / 16, v.on[k] > v.off[k]);
+        changed += distance(g, *p);
+        *p = g;
+    }
+    return changed;
+}
+
+}  // namespace
+
+JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& rounds) {
+    JamoFont font;
+    auto ini = [](JamoFont& f, const Syllable& s) { return &initialOf(f, s); };
+    auto med = [](JamoFont& f, const Syllable& s) { return &medialOf(f, s); };
+    auto fin = [](JamoFont& f, const Syllable& s) { return s.final ? &finalOf(f, s) : nullptr; };
+
+    commonPixels(font, syllables, med, [](const Syllable& s) { return s.glyph; });
+    commonPixels(font, syllables, ini, [&](const Syllable& s) { return s.glyph & ~medialOf(font, s); });
+    commonPixels(font, syllables, fin, [&](const Syllable& s) {
+        return s.glyph & ~medialOf(font, s) & ~initialOf(font, s);
+    });
+
+    rounds = 0;
+    for (int changed = 1; changed && rounds < 200; ++rounds) {
+        changed = refine(font, syllables, ksWeight, ini);
+        changed += refine(font, syllables, ksWeight, med);
+        changed += refine(font, syllables, ksWeight, fin);
+    }
+    return font;
+}
+
+Glyph16 compose(const JamoFont& font, int initial, int medial, int final) {
+    int hf = final ? 1 : 0;
+    Glyph16 g;
+    if (initial) g = font.initial[kInitialSet[hf][medial]][initial];
+    if (medial) g = g | font.medial[kMedialSet[hf][initial]][medial];
+    if (final) g = g | font.final[kFinalSet[hf][medial]][final];
+    return g;
+}
+
+Quality measure(const JamoFont& font, const std::vector<Syllable>& syllables, bool ksOnly) {
+    Quality q;
+    for (const Syllable& s : syllables) {
+        if (ksOnly && !s.ks) continue;
+        int d = distance(compose(font, s.initial, s.medial, s.final), s.glyph);
+        ++q.total;
+        q.exact += d == 0;
+        q.within4 += d <= 4;
+    }
+    return q;
+}

@@ -1,0 +1,36 @@
+// Jamo pieces of the 8x4x4 layout, fitted to Unifont's precomposed syllables.
+#pragma once
+
+#include "glyph.h"
+
+// The set-choice tables of the 8x4x4 layout: [has final][jamo index].
+extern const uint8_t kInitialSet[2][22];   // by medial index
+extern const uint8_t kMedialSet[2][22];    // by initial index
+extern const uint8_t kFinalSet[2][22];     // by medial index
+
+struct JamoFont {
+    Glyph16 initial[8][20];   // [set][initial 1-19]
+    Glyph16 medial[4][22];    // [set][medial 1-21]
+    Glyph16 final[4][28];     // [set][final 1-27]
+};
+
+struct Syllable {
+    int initial, medial, final;   // jamo indices, final 0 = none
+    bool ks;                      // one of the 2,350 of KS X 1001
+    Glyph16 glyph;                // Unifont's precomposed glyph
+};
+
+// The 11,172 modern syllables U+AC00-U+D7A3 with Unifont's glyphs.
+std::vector<Syllable> hangulSyllables(const Unifont& font);
+
+// Fits the pieces: a first estimate from the pixels common to the syllables
+// of each piece, then refined piece by piece until nothing changes.
+// `ksWeight` is the weight of a KS X 1001 syllable against 1 for the rest.
+JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& rounds);
+
+Glyph16 compose(const JamoFont& font, int initial, int medial, int final);
+
+struct Quality {
+    int total = 0, exact = 0, within4 = 0;
+};
+Quality measure(const JamoFont& font, const std::vector<Syllable>& syllables, bool ksOnly);
