@@ -1,0 +1,337 @@
+// The picture converter, run as the program a story author runs.
+#include "screenutil/gdfrecord.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+    bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+};
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<Rgb> px;
+    Rgb at(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+std::string picconv() {
+    const char* dir = std::getenv("GAME_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/tools/picconv/picconv";
+}
+
+int run(const std::string& args) {
+    std::string cmd = picconv() + " " + args + " 2>/dev/null >/dev/null";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+bool writePng(const std::string& path, const Picture& p) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(p.w);
+    img.height = png_uint_32(p.h);
+    img.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&img, path.c_str(), 0, p.px.data(), 0, nullptr) != 0;
+}
+
+// An indexed PNG with the given palette (in that order).
+bool writeIndexedPng(const std::string& path, int w, int h, const std::vector<uint8_t>& idx,
+                     const std::vector<Rgb>& pal) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = PNG_FORMAT_RGB_COLORMAP;
+    img.colormap_entries = png_uint_32(pal.size());
+    return png_image_write_to_file(&img, path.c_str(), 0, idx.data(), 0, pal.data()) != 0;
+}
+
+Picture readPng(const std::string& path) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    Picture p;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
+    img.format = PNG_FORMAT_RGB;
+    p.w = int(img.width);
+    p.h = int(img.height);
+    p.px.resize(size_t(p.w) * p.h);
+    if (!png_image_finish_read(&img, nullptr, p.px.data(), 0, nullptr)) return Picture{};
+    return p;
+}
+
+// The raw palette of an indexed PNG as picconv writes it.
+std::vector<Rgb> pngPalette(const std::string& path) {
+    std::vector<Rgb> pal;
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return pal;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, fp);
+        png_read_info(png, info);
+        png_colorp c;
+        int n;
+        if (png_get_PLTE(png, info, &c, &n))
+            for (int i = 0; i < n; i++) pal.push_back({c[i].red, c[i].green, c[i].blue});
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(fp);
+    return pal;
+}
+
+std::vector<uint8_t> bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+const std::vector<Rgb> SIXTEEN = {
+    {0, 0, 0},     {200, 10, 10},  {10, 200, 10},  {10, 10, 200},  {200, 200, 10}, {10, 200, 200},
+    {200, 10, 200}, {128, 128, 128}, {60, 60, 60},  {250, 250, 250}, {90, 40, 10},   {10, 90, 40},
+    {40, 10, 90},  {180, 120, 60}, {60, 120, 180}, {120, 60, 180}};
+
+// A w x h picture whose pixels cycle through the colours in a pattern that
+// differs from row to row.
+Picture pattern(int w, int h, const std::vector<Rgb>& colours) {
+    Picture p{w, h, {}};
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.px.push_back(colours[size_t(x * 7 + y * 3 + x * y) % colours.size()]);
+    return p;
+}
+
+class Picconv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("picconv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+uint16_t word(const std::vector<uint8_t>& v, size_t at) { return uint16_t(v[at] | v[at + 1] << 8); }
+
+TEST_F(Picconv, ExactColoursAtEveryBitOffsetComeBackUnchanged) {
+    for (int w : {1, 7, 8, 9, 17}) {
+        Picture pic = pattern(w, 5, SIXTEEN);
+        ASSERT_TRUE(writePng(path("in.png"), pic));
+        for (int b = 0; b < 8; b++) {
+            SCOPED_TRACE("width " + std::to_string(w) + " offset " + std::to_string(b));
+            fs::remove(path("P.DAT"));
+            fs::remove(path("P.PAL"));
+            ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --offset " + std::to_string(b) +
+                          " --pal " + path("P.PAL")),
+                      0);
+            std::vector<uint8_t> file = bytes(path("P.DAT"));
+            uint32_t rows = uint32_t((b + w - 1) / 8 + 1);
+            ASSERT_EQ(file.size(), 4 + 8 + 4 * rows * 5);
+            uint32_t len = file[0] | file[1] << 8 | file[2] << 16 | uint32_t(file[3]) << 24;
+            EXPECT_EQ(len, file.size() - 4);
+            EXPECT_EQ(word(file, 4), w);
+            EXPECT_EQ(word(file, 6), 5);
+            EXPECT_EQ(word(file, 8), b);
+            EXPECT_EQ(word(file, 10), rows);
+            EXPECT_TRUE(GDFImageValid(file.data() + 4, len));
+            EXPECT_EQ(bytes(path("P.PAL")).size(), 48u);
+            ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
+            Picture back = readPng(path("out.png"));
+            ASSERT_EQ(back.w, w);
+            ASSERT_EQ(back.h, 5);
+            EXPECT_EQ(back.px, pic.px);
+        }
+    }
+}
+
+TEST_F(Picconv, PlanesHoldTheColourBitsFromPlaneThreeDown) {
+    // One pixel of colour 9 (planes 3 and 0) after one of colour 6 (planes 2
+    // and 1), taken at bit offset 6: the two pixels are bits 0x02 and 0x01.
+    std::vector<Rgb> pal(16, Rgb{0, 0, 0});
+    for (int i = 0; i < 16; i++) pal[i] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i)};
+    ASSERT_TRUE(writeIndexedPng(path("in.png"), 2, 1, {6, 9}, pal));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --offset 6 --pal " + path("P.PAL")), 0);
+    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    ASSERT_EQ(f.size(), 4u + 8 + 4);
+    EXPECT_EQ(f[12], 0x01);  // plane 3
+    EXPECT_EQ(f[13], 0x02);  // plane 2
+    EXPECT_EQ(f[14], 0x02);  // plane 1
+    EXPECT_EQ(f[15], 0x01);  // plane 0
+    // The palette record is the PNG's palette in its own order.
+    std::vector<uint8_t> p = bytes(path("P.PAL"));
+    ASSERT_EQ(p.size(), 48u);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(p[3 * i], pal[i].r);
+        EXPECT_EQ(p[3 * i + 1], pal[i].g);
+        EXPECT_EQ(p[3 * i + 2], pal[i].b);
+    }
+}
+
+TEST_F(Picconv, ManyColoursAreReducedToSixteenDarkestFirst) {
+    Picture pic{64, 48, {}};
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++) pic.px.push_back({uint8_t(x * 4), uint8_t(y * 5), uint8_t((x + y) * 2)});
+    ASSERT_TRUE(writePng(path("in.png"), pic));
+    for (const char* dither : {"", " --dither"}) {
+        SCOPED_TRACE(dither);
+        fs::remove(path("P.DAT"));
+        fs::remove(path("P.PAL"));
+        ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --pal " + path("P.PAL") + dither), 0);
+        ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
+        Picture back = readPng(path("out.png"));
+        ASSERT_EQ(back.w, 64);
+        std::set<Rgb> used(back.px.begin(), back.px.end());
+        EXPECT_LE(used.size(), 16u);
+        EXPECT_GE(used.size(), 8u);
+        double err = 0;
+        for (size_t i = 0; i < pic.px.size(); i++) {
+            err += std::abs(pic.px[i].r - back.px[i].r) + std::abs(pic.px[i].g - back.px[i].g) +
+                   std::abs(pic.px[i].b - back.px[i].b);
+        }
+        EXPECT_LT(err / double(pic.px.size() * 3), 20.0);  // a gradient stays close
+        std::vector<uint8_t> p = bytes(path("P.PAL"));
+        auto lum = [&](int i) { return 299 * p[3 * i] + 587 * p[3 * i + 1] + 114 * p[3 * i + 2]; };
+        for (int i = 1; i < 16; i++) EXPECT_LE(lum(i - 1), lum(i));
+    }
+}
+
+TEST_F(Picconv, DitheringMixesColoursThatPlainMappingCannot) {
+    // A flat mid grey between black and white: mapped, every pixel takes one
+    // colour; dithered, both colours appear and the average stays grey.
+    Picture grey{32, 32, std::vector<Rgb>(32 * 32, Rgb{128, 128, 128})};
+    Picture pal{2, 1, {{0, 0, 0}, {255, 255, 255}}};
+    ASSERT_TRUE(writePng(path("grey.png"), grey));
+    ASSERT_TRUE(writePng(path("pal.png"), pal));
+    for (bool dither : {false, true}) {
+        fs::remove(path("P.DAT"));
+        fs::remove(path("P.PAL"));
+        ASSERT_EQ(run("add " + path("P.DAT") + " " + path("grey.png") + " --palette " + path("pal.png") +
+                      " --pal " + path("P.PAL") + (dither ? " --dither" : "")),
+                  0);
+        ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
+        Picture back = readPng(path("out.png"));
+        std::set<Rgb> used(back.px.begin(), back.px.end());
+        EXPECT_EQ(used.size(), dither ? 2u : 1u);
+        if (dither) {
+            double sum = 0;
+            for (Rgb c : back.px) sum += c.r;
+            EXPECT_NEAR(sum / double(back.px.size()), 128.0, 24.0);
+        }
+    }
+}
+
+TEST_F(Picconv, FixedPaletteGivesTheIndicesOfThatPalette) {
+    // The palette PNG's colours in order of appearance; the picture uses
+    // colours near them.
+    Picture pal{16, 1, SIXTEEN};
+    std::vector<Rgb> near;
+    for (Rgb c : SIXTEEN) near.push_back({uint8_t(c.r ^ 3), uint8_t(c.g ^ 2), uint8_t(c.b ^ 1)});
+    Picture pic = pattern(20, 6, near);
+    ASSERT_TRUE(writePng(path("pal.png"), pal));
+    ASSERT_TRUE(writePng(path("in.png"), pic));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --palette " + path("pal.png") + " --pal " +
+                  path("P.PAL")),
+              0);
+    std::vector<uint8_t> p = bytes(path("P.PAL"));
+    for (int i = 0; i < 16; i++) EXPECT_EQ((Rgb{p[3 * i], p[3 * i + 1], p[3 * i + 2]}), SIXTEEN[i]);
+    ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
+    EXPECT_EQ(readPng(path("out.png")).px, pattern(20, 6, SIXTEEN).px);
+}
+
+TEST_F(Picconv, ScreenIsFourEqualBandsCoveringEveryRow) {
+    Picture pic{640, 480, {}};
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) pic.px.push_back(SIXTEEN[size_t((x / 40 + y / 7) % 16)]);
+    ASSERT_TRUE(writePng(path("in.png"), pic));
+    ASSERT_EQ(run("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL")), 0);
+    std::vector<uint8_t> f = bytes(path("S.DAT"));
+    size_t at = 0;
+    for (int i = 0; i < 4; i++) {
+        ASSERT_LE(at + 4, f.size());
+        uint32_t len = f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24;
+        EXPECT_EQ(len, 8u + 4 * 80 * 123);
+        EXPECT_EQ(word(f, at + 4), 640);
+        EXPECT_EQ(word(f, at + 6), 123);
+        EXPECT_EQ(word(f, at + 8), 0);
+        at += 4 + len;
+    }
+    EXPECT_EQ(at, f.size());
+    ASSERT_EQ(run("topng " + path("S.DAT") + " screen " + path("out.png") + " " + path("S.PAL") + " 0"), 0);
+    EXPECT_EQ(readPng(path("out.png")).px, pic.px);
+    // The full-screen call takes palette record 1: a second record makes it so.
+    ASSERT_EQ(run("palette " + path("S.PAL") + " " + path("in.png")), 0);
+    EXPECT_EQ(bytes(path("S.PAL")).size(), 96u);
+}
+
+TEST_F(Picconv, RefusesWhatItCannotConvertAndLeavesFilesAlone) {
+    ASSERT_TRUE(writePng(path("wide.png"), Picture{641, 1, std::vector<Rgb>(641, Rgb{1, 2, 3})}));
+    ASSERT_TRUE(writePng(path("small.png"), Picture{8, 8, std::vector<Rgb>(64, Rgb{1, 2, 3})}));
+    ASSERT_TRUE(writePng(path("many.png"), pattern(17, 17, [] {
+                             std::vector<Rgb> c;
+                             for (int i = 0; i < 17; i++) c.push_back({uint8_t(i * 9), 0, 0});
+                             return c;
+                         }())));
+    { std::ofstream(path("junk.png")) << "not a picture"; }
+    EXPECT_NE(run("add " + path("P.DAT") + " " + path("wide.png")), 0);
+    EXPECT_NE(run("add " + path("P.DAT") + " " + path("junk.png")), 0);
+    EXPECT_NE(run("add " + path("P.DAT") + " " + path("missing.png")), 0);
+    EXPECT_NE(run("add " + path("P.DAT") + " " + path("small.png") + " --offset 8"), 0);
+    EXPECT_NE(run("screen " + path("P.DAT") + " " + path("small.png")), 0);
+    EXPECT_NE(run("add " + path("P.DAT") + " " + path("small.png") + " --palette " + path("many.png")), 0);
+    EXPECT_FALSE(fs::exists(path("P.DAT")));
+    // Reading back: a record that is not there, a cut file, a lying header.
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
+    EXPECT_EQ(run("list " + path("P.DAT")), 0);
+    EXPECT_NE(run("topng " + path("P.DAT") + " 1 " + path("out.png")), 0);
+    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    {
+        std::ofstream cut(path("CUT.DAT"), std::ios::binary);
+        cut.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size() - 1));
+    }
+    EXPECT_NE(run("topng " + path("CUT.DAT") + " 0 " + path("out.png")), 0);
+    EXPECT_NE(run("list " + path("CUT.DAT")), 0);
+    f[10] = 0;  // bytes per row 0: less than 8 pixels need
+    {
+        std::ofstream lie(path("LIE.DAT"), std::ios::binary);
+        lie.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+    }
+    EXPECT_NE(run("topng " + path("LIE.DAT") + " 0 " + path("out.png")), 0);
+    EXPECT_FALSE(fs::exists(path("out.png")));
+}
+
+TEST_F(Picconv, IndexedPngKeepsItsPaletteOrderEvenWithUnusedEntries) {
+    std::vector<Rgb> pal = {{9, 9, 9}, {250, 0, 0}, {0, 0, 0}, {0, 250, 0}};
+    ASSERT_TRUE(writeIndexedPng(path("in.png"), 4, 1, {3, 1, 3, 1}, pal));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --pal " + path("P.PAL")), 0);
+    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    // Colours 3, 1, 3, 1: planes 1 and 0 hold 1111, planes 3 and 2 nothing.
+    EXPECT_EQ(f[12], 0x00);
+    EXPECT_EQ(f[13], 0x00);
+    EXPECT_EQ(f[14], 0xA0);
+    EXPECT_EQ(f[15], 0xF0);
+    std::vector<uint8_t> p = bytes(path("P.PAL"));
+    EXPECT_EQ((Rgb{p[0], p[1], p[2]}), pal[0]);
+    EXPECT_EQ((Rgb{p[9], p[10], p[11]}), pal[3]);
+    ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
+    std::vector<Rgb> back = pngPalette(path("out.png"));
+    ASSERT_EQ(back.size(), 16u);
+    EXPECT_EQ(back[0], pal[0]);
+    EXPECT_EQ(back[1], pal[1]);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// picconv: makes the picture files and palette record files of a story from
+// PNG pictures, and shows what such files hold.
+#include "picconv.h"
+
+#include "screenutil/gdfrecord.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+const char* USAGE =
+    "usage:\n"
+    "  picconv add PICFILE PNG [options]     append PNG as one picture record\n"
+    "  picconv screen PICFILE PNG [options]  append a 640 x 480 PNG as the four band\n"
+    "                                        records of a full-screen picture\n"
+    "  picconv palette PALFILE PNG [options] append only the palette record of PNG\n"
+    "  picconv topng PICFILE N|screen OUT.png [PALFILE K]\n"
+    "                                        draw record N (or the four bands of a\n"
+    "                                        full screen) as a PNG, in the colours of\n"
+    "                                        palette record K, else the standard ones\n"
+    "  picconv list PICFILE                  list the records of a picture file\n"
+    "options:\n"
+    "  --offset B     bit offset 0-7 of the first pixel in its byte (add; default 0)\n"
+    "  --palette PNG  use the colours of this PNG (at most 16: an indexed PNG's\n"
+    "                 palette in its order, else in order of first appearance)\n"
+    "  --dither       dither where colours have to be reduced\n"
+    "  --pal PALFILE  also append the picture's palette record to PALFILE\n"
+    "A picture with 16 colours or fewer keeps them exactly; one with more is\n"
+    "reduced to 16. The full-screen picture call takes its colours from palette\n"
+    "record 1.\n";
+
+struct Options {
+    int offset = 0;
+    bool dither = false;
+    std::optional<std::string> palettePng, palFile;
+    std::vector<std::string> args;
+};
+
+int fail(const std::string& msg) {
+    std::fprintf(stderr, "picconv: %s\n", msg.c_str());
+    return 1;
+}
+
+bool number(const std::string& s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && *end == 0 && out >= lo && out <= hi;
+}
+
+bool parse(int argc, char** argv, Options& o, std::string& err) {
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                err = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--dither") {
+            o.dither = true;
+        } else if (a == "--offset") {
+            long n;
+            if (!value(v) || !number(v, 0, 7, n)) {
+                if (err.empty()) err = "--offset takes 0 to 7";
+                return false;
+            }
+            o.offset = int(n);
+        } else if (a == "--palette") {
+            if (!value(v)) return false;
+            o.palettePng = v;
+        } else if (a == "--pal") {
+            if (!value(v)) return false;
+            o.palFile = v;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            err = "unknown option " + a;
+            return false;
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    return true;
+}
+
+// The picture of a PNG in 16 colours, by the options.
+bool convert(const std::string& png, const Options& o, Indexed& pic, std::string& err) {
+    RgbImage img;
+    if (!readPng(png, img, err)) return false;
+    std::vector<Rgb> fixed;
+    if (o.palettePng) {
+        RgbImage palImg;
+        if (!readPng(*o.palettePng, palImg, err)) return false;
+        if (!exactColours(palImg, fixed) || fixed.empty())
+            return (err = *o.palettePng + " has more than 16 colours"), false;
+    }
+    return toIndexed(img, o.palettePng ? &fixed : nullptr, o.dither, pic, err);
+}
+
+int add(const Options& o, bool screen) {
+    if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
+    const std::string& file = o.args[0];
+    Indexed pic;
+    std::string err;
+    if (!convert(o.args[1], o, pic, err)) return fail(err);
+    std::vector<std::vector<uint8_t>> records;
+    if (screen) {
+        if (pic.w != MAXWIDTH || pic.h != MAXHEIGHT) return fail("a full screen must be 640 x 480 pixels");
+        for (int i = 0; i < 4; i++) records.push_back(encodeBand(pic, bandTop(i), bandRows(), 0));
+    } else {
+        records.push_back(encodeImage(pic, o.offset));
+    }
+    for (const auto& r : records)
+        if (!GDFImageValid(r.data(), uint32_t(r.size()))) return fail("internal error: a record fails its check");
+    for (const auto& r : records)
+        if (!appendRecord(file, r, err)) return fail(err);
+    if (o.palFile && !appendPalette(*o.palFile, pic.pal, err)) return fail(err);
+    return 0;
+}
+
+int palette(const Options& o) {
+    if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
+    Indexed pic;
+    std::string err;
+    if (!convert(o.args[1], o, pic, err)) return fail(err);
+    if (!appendPalette(o.args[0], pic.pal, err)) return fail(err);
+    return 0;
+}
+
+int topng(const Options& o) {
+    if (o.args.size() != 3 && o.args.size() != 5) return fail(std::string("wrong arguments\n") + USAGE);
+    const std::string& file = o.args[0];
+    std::string err;
+    Indexed out;
+    out.pal = standardPalette();
+    if (o.args.size() == 5) {
+        long k;
+        if (!number(o.args[4], 0, 255, k)) return fail("the palette record number must be 0 to 255");
+        if (!readPalette(o.args[3], uint32_t(k), out.pal, err)) return fail(err);
+    }
+    if (o.args[1] == "screen") {
+        out.w = MAXWIDTH;
+        out.h = MAXHEIGHT;
+        out.px.assign(size_t(MAXWIDTH) * MAXHEIGHT, 0);
+        for (int i = 0; i < 4; i++) {
+            std::vector<uint8_t> img;
+            Indexed band;
+            if (!readRecord(file, uint32_t(i), img, err)) return fail(err);
+            decodeImage(img, band);
+            for (int y = 0; y < band.h && bandTop(i) + y < MAXHEIGHT; y++)
+                for (int x = 0; x < band.w && x < MAXWIDTH; x++)
+                    out.px[size_t(bandTop(i) + y) * MAXWIDTH + x] = band.px[size_t(y) * band.w + x];
+        }
+    } else {
+        long n;
+        if (!number(o.args[1], 0, 0xFFFFFFFFL, n)) return fail("the record number must be a number or 'screen'");
+        std::vector<uint8_t> img;
+        if (!readRecord(file, uint32_t(n), img, err)) return fail(err);
+        Indexed pic;
+        decodeImage(img, pic);
+        out.w = pic.w;
+        out.h = pic.h;
+        out.px = pic.px;
+    }
+    if (!writePng(o.args[2], out, err)) return fail(err);
+    return 0;
+}
+
+int list(const Options& o) {
+    if (o.args.size() != 1) return fail(std::string("wrong arguments\n") + USAGE);
+    bool whole;
+    std::vector<uint32_t> lengths = recordLengths(o.args[0], whole);
+    std::string err;
+    for (size_t k = 0; k < lengths.size(); k++) {
+        std::vector<uint8_t> img;
+        if (readRecord(o.args[0], uint32_t(k), img, err)) {
+            auto w16 = [&](int at) { return int(int16_t(img[at] | img[at + 1] << 8)); };
+            std::printf("%zu: %u bytes, %d x %d, bit offset %d, %d bytes a row\n", k, lengths[k], w16(0),
+                        w16(2), w16(4), w16(6));
+        } else {
+            std::printf("%zu: %u bytes, not a picture that can be drawn\n", k, lengths[k]);
+        }
+    }
+    if (!whole) std::printf("the file ends inside a record, or cannot be read\n");
+    return whole ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    std::string cmd = argv[1];
+    Options o;
+    std::string err;
+    if (!parse(argc, argv, o, err)) return fail(err);
+    if (cmd == "add") return add(o, false);
+    if (cmd == "screen") return add(o, true);
+    if (cmd == "palette") return palette(o);
+    if (cmd == "topng") return topng(o);
+    if (cmd == "list") return list(o);
+    std::fputs(USAGE, stderr);
+    return 2;
+}

@@ -1,0 +1,158 @@
+#include "picconv.h"
+
+#include "screenutil/gdfrecord.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct File {
+    FILE* fp;
+    ~File() {
+        if (fp) std::fclose(fp);
+    }
+};
+
+void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
+    v[at] = uint8_t(x);
+    v[at + 1] = uint8_t(x >> 8);
+}
+
+uint16_t get16(const std::vector<uint8_t>& v, size_t at) { return uint16_t(v[at] | v[at + 1] << 8); }
+
+}  // namespace
+
+std::vector<uint8_t> encodeBand(const Indexed& pic, int y0, int h, int b) {
+    int w = pic.w;
+    uint32_t B = GDFRowBytes(w, b);
+    std::vector<uint8_t> img(GDFImageSize(w, h, b), 0);
+    put16(img, 0, uint16_t(w));
+    put16(img, 2, uint16_t(h));
+    put16(img, 4, uint16_t(b));
+    put16(img, 6, uint16_t(B));
+    size_t plane = size_t(B) * h;
+    for (int p = 3; p >= 0; p--) {
+        size_t base = GDF_IMAGEHEAD + size_t(3 - p) * plane;
+        for (int r = 0; r < h; r++) {
+            const uint8_t* row = pic.px.data() + size_t(y0 + r) * w;
+            uint8_t* out = img.data() + base + size_t(r) * B;
+            for (int x = 0; x < w; x++)
+                if (row[x] >> p & 1) out[(b + x) >> 3] |= uint8_t(0x80 >> ((b + x) & 7));
+        }
+    }
+    return img;
+}
+
+std::vector<uint8_t> encodeImage(const Indexed& pic, int b) { return encodeBand(pic, 0, pic.h, b); }
+
+bool decodeImage(const std::vector<uint8_t>& img, Indexed& out) {
+    if (img.size() > UINT32_MAX || !GDFImageValid(img.data(), uint32_t(img.size()))) return false;
+    int w = int16_t(get16(img, 0)), h = int16_t(get16(img, 2));
+    int b = get16(img, 4);
+    size_t B = get16(img, 6);
+    out.w = w;
+    out.h = h;
+    out.px.assign(size_t(w) * h, 0);
+    size_t plane = B * h;
+    for (int p = 3; p >= 0; p--) {
+        size_t base = GDF_IMAGEHEAD + size_t(3 - p) * plane;
+        for (int r = 0; r < h; r++) {
+            const uint8_t* in = img.data() + base + size_t(r) * B;
+            uint8_t* row = out.px.data() + size_t(r) * w;
+            for (int x = 0; x < w; x++)
+                if (in[(b + x) >> 3] & (0x80 >> ((b + x) & 7))) row[x] |= uint8_t(1 << p);
+        }
+    }
+    return true;
+}
+
+bool appendRecord(const std::string& path, const std::vector<uint8_t>& img, std::string& err) {
+    File f{std::fopen(path.c_str(), "ab")};
+    if (!f.fp) {
+        err = "cannot write " + path;
+        return false;
+    }
+    uint32_t n = uint32_t(img.size());
+    uint8_t len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    if (std::fwrite(len, 1, 4, f.fp) != 4 || std::fwrite(img.data(), 1, img.size(), f.fp) != img.size()) {
+        err = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool appendPalette(const std::string& path, const std::array<Rgb, 16>& pal, std::string& err) {
+    File f{std::fopen(path.c_str(), "ab")};
+    uint8_t rec[GDF_PALRECORD];
+    for (int i = 0; i < 16; i++) {
+        rec[3 * i] = pal[i].r;
+        rec[3 * i + 1] = pal[i].g;
+        rec[3 * i + 2] = pal[i].b;
+    }
+    if (!f.fp || std::fwrite(rec, 1, sizeof rec, f.fp) != sizeof rec) {
+        err = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool readRecord(const std::string& path, uint32_t num, std::vector<uint8_t>& img, std::string& err) {
+    File f{std::fopen(path.c_str(), "rb")};
+    if (!f.fp) {
+        err = "cannot open " + path;
+        return false;
+    }
+    uint32_t len;
+    if (!GDFSeekRecord(f.fp, num, &len)) {
+        err = path + " has no whole record " + std::to_string(num);
+        return false;
+    }
+    img.resize(len);
+    if (std::fread(img.data(), 1, len, f.fp) != len) {
+        err = "cannot read " + path;
+        return false;
+    }
+    if (!GDFImageValid(img.data(), len)) {
+        err = "record " + std::to_string(num) + " of " + path + " is not a picture that can be drawn";
+        return false;
+    }
+    return true;
+}
+
+bool readPalette(const std::string& path, uint32_t num, std::array<Rgb, 16>& pal, std::string& err) {
+    File f{std::fopen(path.c_str(), "rb")};
+    uint8_t rec[GDF_PALRECORD];
+    if (!f.fp || std::fseek(f.fp, long(num) * long(GDF_PALRECORD), SEEK_SET) != 0 ||
+        std::fread(rec, 1, sizeof rec, f.fp) != sizeof rec) {
+        err = path + " has no palette record " + std::to_string(num);
+        return false;
+    }
+    for (int i = 0; i < 16; i++) pal[i] = {rec[3 * i], rec[3 * i + 1], rec[3 * i + 2]};
+    return true;
+}
+
+std::vector<uint32_t> recordLengths(const std::string& path, bool& whole) {
+    std::vector<uint32_t> lengths;
+    whole = false;
+    File f{std::fopen(path.c_str(), "rb")};
+    if (!f.fp) return lengths;
+    uint32_t len;
+    while (GDFSeekRecord(f.fp, uint32_t(lengths.size()), &len)) lengths.push_back(len);
+    // Whole when the last record ends exactly at the end of the file.
+    uint64_t total = 0;
+    for (uint32_t l : lengths) total += 4 + uint64_t(l);
+    std::fseek(f.fp, 0, SEEK_END);
+    whole = uint64_t(std::ftell(f.fp)) == total;
+    return lengths;
+}
+
+std::array<Rgb, 16> standardPalette() {
+    return {{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+             {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+             {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+             {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
+}
+
+int bandTop(int i) { return (MAXHEIGHT - 1) / 4 * i; }
+int bandRows() { return MAXHEIGHT - bandTop(3); }
