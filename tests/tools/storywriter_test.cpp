@@ -1,0 +1,214 @@
+// The story writer: scripts to story files and back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "story/storyformat.h"
+#include "tools/storywriter/storywriter.h"
+
+using namespace storywriter;
+
+namespace {
+
+std::string johab(const char* utf8) {
+    std::string out, why;
+    EXPECT_TRUE(utf8ToJohab(utf8, out, why)) << why;
+    return out;
+}
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s += char(b);
+    return s;
+}
+
+}  // namespace
+
+TEST(StoryWriter, FileIsHeaderThenScrambledRecords) {
+    Written w = writeLines({"PM A.MID", ""});
+    ASSERT_TRUE(w.problems.empty());
+    std::string expect(" Kib Soft  Game Data File", 25);
+    expect += '\0';
+    expect += '\x1A';
+    expect += char(9);
+    for (char c : std::string("PM A.MID") + char(STORY_LINE_END)) expect += char(uint8_t(c) + STORY_SHIFT);
+    expect += char(1);
+    expect += char(uint8_t(STORY_LINE_END + STORY_SHIFT));
+    EXPECT_EQ(w.story, expect);
+}
+
+TEST(StoryWriter, EveryStorableByteComesBackUnchanged) {
+    // All byte values that may stand in a line, spread over full records.
+    std::string all;
+    for (int b = 1; b <= 255; b++)
+        if (b != STORY_UNSTORABLE) all += char(b);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < all.size(); i += STORY_LINE_MAX - 1) lines.push_back(all.substr(i, STORY_LINE_MAX - 1));
+    Written w = writeLines(lines);
+    ASSERT_TRUE(w.problems.empty());
+    Records r = readRecords(w.story);
+    EXPECT_TRUE(r.problems.empty());
+    ASSERT_EQ(r.lines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(r.lines[i], lines[i] + char(STORY_LINE_END));
+    // No stored byte is zero, so the player's reader never cuts a line short.
+    EXPECT_EQ(w.story.find('\0', STORY_HEADER_SIZE), std::string::npos);
+}
+
+TEST(StoryWriter, RefusesBytesThatCannotBeStored) {
+    struct Case { std::string line; const char* what; } cases[] = {
+        {std::string("A\0B", 3), "0x00"},
+        {std::string("A") + char(STORY_UNSTORABLE), "0x80"},
+    };
+    for (const Case& c : cases) {
+        Written w = writeLines({"FI", c.line, "FO"});
+        ASSERT_EQ(w.problems.size(), 1u);
+        EXPECT_EQ(w.problems[0].line, 2);
+        EXPECT_NE(w.problems[0].text.find(c.what), std::string::npos) << w.problems[0].text;
+        EXPECT_TRUE(w.story.empty());
+    }
+}
+
+TEST(StoryWriter, LineLongerThanARecordIsAnErrorWithItsLineNumber) {
+    std::string fits(STORY_LINE_MAX - 1, 'x');
+    std::string over(STORY_LINE_MAX, 'x');
+    EXPECT_TRUE(writeLines({fits}).problems.empty());
+    Written w = writeLines({fits, over, fits, over + "y"});
+    ASSERT_EQ(w.problems.size(), 2u);
+    EXPECT_EQ(w.problems[0].line, 2);
+    EXPECT_EQ(w.problems[1].line, 4);
+    EXPECT_TRUE(w.story.empty());
+
+    // Counted in Johab bytes: 39 syllables and one letter fit, 40 syllables do not.
+    std::string syllables39;
+    for (int i = 0; i < 39; i++) syllables39 += "한";
+    EXPECT_TRUE(writeScript(syllables39 + "a\n").problems.empty());
+    Written k = writeScript("CLS\n" + syllables39 + "한\n");
+    ASSERT_EQ(k.problems.size(), 1u);
+    EXPECT_EQ(k.problems[0].line, 2);
+}
+
+TEST(StoryWriter, TextWithoutJohabCodeIsAnErrorWithItsLineNumber) {
+    const char* bad[] = {"TS 1\nsmile \xF0\x9F\x98\x80\n", "TS 1\n\xE0\xB8\x81\n", "TS 1\nbroken \xC3\n",
+                         "TS 1\n\xED\xA0\x80\n"};
+    for (const char* script : bad) {
+        Written w = writeScript(script);
+        ASSERT_EQ(w.problems.size(), 1u) << script;
+        EXPECT_EQ(w.problems[0].line, 2);
+        EXPECT_TRUE(w.story.empty());
+    }
+}
+
+TEST(StoryWriter, KoreanTextBecomesJohab) {
+    // The entries of the Esc menu, as the player carries them.
+    EXPECT_EQ(johab(" 게임  저  장"), bytes({0x20, 0x89, 0x41, 0xB7, 0xB1, 0x20, 0x20, 0xB8, 0xE1, 0x20, 0x20, 0xB8, 0x77}));
+    EXPECT_EQ(johab(" 게임  마치기"), bytes({0x20, 0x89, 0x41, 0xB7, 0xB1, 0x20, 0x20, 0xA0, 0x61, 0xC3, 0xA1, 0x8B, 0xA1}));
+    // ASCII stays as it is, the backslash of a DOS path included.
+    EXPECT_EQ(johab("PI 0 0 PIC\\A.DAT 1 NONE 0"), "PI 0 0 PIC\\A.DAT 1 NONE 0");
+}
+
+TEST(StoryWriter, EveryHangulSyllableIsTwoBytesAndComesBack) {
+    for (char32_t cp = 0xAC00; cp <= 0xD7A3; cp++) {
+        char u[4] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F)), 0};
+        std::string j, back, why;
+        ASSERT_TRUE(utf8ToJohab(u, j, why)) << why;
+        ASSERT_EQ(j.size(), 2u);
+        for (unsigned char c : j) {
+            ASSERT_GE(c, 0x41);
+            ASSERT_NE(c, STORY_UNSTORABLE);
+        }
+        ASSERT_TRUE(johabToUtf8(j, back, why)) << why;
+        ASSERT_EQ(back, u);
+    }
+}
+
+TEST(StoryWriter, ScriptLinesAndLineEnds) {
+    struct Case { const char* script; std::vector<std::string> lines; } cases[] = {
+        {"", {}},
+        {"CLS", {"CLS"}},
+        {"CLS\n", {"CLS"}},
+        {"CLS\r\nFI\r\n", {"CLS", "FI"}},
+        {"\n\nEND\n", {"", "", "END"}},
+        {"\xEF\xBB\xBFTS 1\n", {"TS 1"}},
+    };
+    for (const Case& c : cases) {
+        Written w = writeScript(c.script);
+        ASSERT_TRUE(w.problems.empty()) << c.script;
+        Records r = readRecords(w.story);
+        ASSERT_EQ(r.lines.size(), c.lines.size()) << c.script;
+        for (size_t i = 0; i < c.lines.size(); i++) EXPECT_EQ(r.lines[i], c.lines[i] + char(STORY_LINE_END));
+    }
+}
+
+TEST(StoryWriter, ScriptComesBackFromTheStory) {
+    const char* script = "PS 2\n안녕하세요, 길동 씨.\n\n$1한글 English 123 \\ ~\nEND\n";
+    Written w = writeScript(script);
+    ASSERT_TRUE(w.problems.empty());
+    Read r = readScript(w.story);
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(r.text, script);
+}
+
+TEST(StoryWriter, ReadingNamesWhatThePlayerWouldReadDifferently) {
+    std::string end(1, char(STORY_LINE_END));
+    struct Case { std::string records; int line; const char* what; } cases[] = {
+        {storyRecord("CLS" + end) + storyRecord(std::string(81, 'x') + end), 2, "player reads 80"},
+        {storyRecord(std::string("A\0B", 3) + end), 1, "end of the line"},
+        {storyRecord("CLS"), 1, "line-end"},
+        {storyRecord("FI" + end) + storyRecord("FO" + end).substr(0, 2), 2, "cut short"},
+        {storyRecord(bytes({0x41, 0x80, 0x41}) + end), 1, "no Johab code"},
+        {storyRecord(bytes({0x41, 0xB0}) + end), 1, "cut off"},
+    };
+    for (const Case& c : cases) {
+        Read r = readScript(storyHeader() + c.records);
+        ASSERT_FALSE(r.problems.empty()) << c.what;
+        EXPECT_EQ(r.problems[0].line, c.line) << c.what;
+        EXPECT_NE(r.problems[0].text.find(c.what), std::string::npos) << r.problems[0].text;
+        EXPECT_TRUE(r.text.empty());
+    }
+    Read noHeader = readScript("not a story file at all, but long enough");
+    ASSERT_FALSE(noHeader.problems.empty());
+    EXPECT_EQ(noHeader.problems[0].line, 0);
+    EXPECT_FALSE(readScript("short").problems.empty());
+}
+
+TEST(StoryWriter, CommandLineWritesAndReads) {
+    const char* bin = std::getenv("GAME_BINARY_DIR");
+    if (bin == nullptr) GTEST_SKIP() << "GAME_BINARY_DIR not set";
+    std::filesystem::path tool = std::filesystem::path(bin) / "tools/storywriter/storywriter";
+    ASSERT_TRUE(std::filesystem::exists(tool));
+    auto dir = std::filesystem::temp_directory_path() / ("storywriter-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto put = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    };
+    auto get = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto run = [&](const std::string& args) {
+        std::string cmd = tool.string() + " " + args + " 2>" + (dir / "err").string();
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string script = "TS 1\n게임을 시작합니다.\nEND\n";
+    put("in.txt", script);
+    EXPECT_EQ(run((dir / "in.txt").string() + " x"), 2);  // no mode
+    EXPECT_EQ(run("write " + (dir / "in.txt").string() + " " + (dir / "S.KIB").string()), 0);
+    EXPECT_EQ(get("S.KIB"), writeScript(script).story);
+    EXPECT_EQ(run("read " + (dir / "S.KIB").string() + " " + (dir / "out.txt").string()), 0);
+    EXPECT_EQ(get("out.txt"), script);
+
+    put("bad.txt", "CLS\n" + std::string(90, 'x') + "\n");
+    EXPECT_EQ(run("write " + (dir / "bad.txt").string() + " " + (dir / "B.KIB").string()), 1);
+    EXPECT_NE(get("err").find("bad.txt:2:"), std::string::npos) << get("err");
+    EXPECT_FALSE(std::filesystem::exists(dir / "B.KIB"));
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,56 @@
+// The story writer: plain UTF-8 scripts to story files and back.
+//
+// A script is one story record per line. Korean text is converted to Johab;
+// ASCII stays as it is (the backslash included, so DOS paths work). Every
+// record gets the line-end byte the player expects.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storywriter {
+
+// What went wrong, with the 1-based script line or story record it is in
+// (0 for the file as a whole).
+struct Problem {
+    int line;
+    std::string text;
+};
+
+// One line of text in either coding; false with a reason when a character
+// has no code in the other one.
+bool utf8ToJohab(std::string_view utf8, std::string& johab, std::string& why);
+bool johabToUtf8(std::string_view johab, std::string& utf8, std::string& why);
+
+// The story file's header and the 0x1A byte.
+std::string storyHeader();
+// One record for the plain text given, stored as it is: no checks, no
+// line-end byte added. For fixtures that need records the writer refuses.
+std::string storyRecord(std::string_view plain);
+
+struct Written {
+    std::string story;              // the whole story file; empty on problems
+    std::vector<Problem> problems;
+};
+// Script lines already in Johab, without their line-end bytes.
+Written writeLines(const std::vector<std::string>& lines);
+// A UTF-8 script: lines end with LF (a CR before it is dropped); a last line
+// without LF counts, the empty rest after a final LF does not.
+Written writeScript(std::string_view utf8);
+
+struct Records {
+    std::vector<std::string> lines;  // plain text of each record as stored
+    std::vector<Problem> problems;
+};
+// Every record of a story file, unscrambled, line-end bytes kept.
+Records readRecords(std::string_view story);
+
+struct Read {
+    std::string text;               // UTF-8 script, one line per record
+    std::vector<Problem> problems;
+};
+// A story file as a UTF-8 script, the reverse of writeScript.
+Read readScript(std::string_view story);
+
+}  // namespace storywriter
