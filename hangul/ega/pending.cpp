@@ -1,0 +1,34 @@
+// Stand-ins for driver routines that are still being written: each does
+// nothing, so that everything links. A definition is removed from here when
+// its real one lands.
+#include "hangul/ega/ega.h"
+
+// Scrolling.
+void EGA_hbackscroll(int16_t, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hscroll(int16_t, int16_t, int16_t, int16_t, int16_t) {}
+
+// Register save and restore.
+uint8_t _EGA_MMR = 0;
+uint8_t _EGA_GCR[9] = {};
+const uint8_t _EGA_DEFREGS[10] = {0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
+void EGA_hsaveregs() {}
+void EGA_hloadregs() {}
+
+// Glyph writers, replace mode.
+void EGA_hputfont8x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputfont16x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputfont12x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputfont24x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputfont8nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputfont16nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+
+// Glyph writers, OR mode.
+void EGA_hputORfont8x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputORfont16x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputORfont12x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputORfont24x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputORfont8nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+void EGA_hputORfont16nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
+
+// Masked sprites.
+void EGA_hputsprite(int16_t, int16_t, int16_t, int16_t, uint8_t*, uint8_t*) {}
