@@ -15,16 +15,12 @@ void EGA_hsaveregs() {}
 void EGA_hloadregs() {}
 
 // Glyph writers, replace mode.
-void EGA_hputfont8x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
-void EGA_hputfont16x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputfont12x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputfont24x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputfont8nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputfont16nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 
 // Glyph writers, OR mode.
-void EGA_hputORfont8x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
-void EGA_hputORfont16x16(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputORfont12x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputORfont24x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputORfont8nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
