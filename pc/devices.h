@@ -57,6 +57,9 @@ class Pic {
 public:
     uint64_t eoiCount() const;
     bool inService() const;
+    // Timer ticks that fell due while one was still waiting to be delivered
+    // (interrupts disabled or IRQ 0 in service for a whole period): lost.
+    uint64_t lostTicks() const;
 };
 Pic& pic();
 
@@ -65,5 +68,25 @@ public:
     uint32_t divisor() const;  // 65536 for a count of 0
 };
 Pit& pit();
+
+// One byte the MPU-401 sent on its MIDI line, with the machine time in PIT
+// counts.
+struct MidiOut {
+    uint8_t byte;
+    uint64_t time;
+};
+
+class Mpu401 {
+public:
+    uint16_t port() const;       // 0 when there is none
+    bool uart() const;           // in UART mode
+    // A stuck interface never takes a byte and never answers.
+    void setStuck(bool stuck);
+    // Keeps every byte sent on the MIDI line (besides handing it to the host).
+    void record(bool on);
+    const std::vector<MidiOut>& bytes() const;
+    void clearBytes();
+};
+Mpu401& mpu401();
 
 }  // namespace pc

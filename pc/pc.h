@@ -38,18 +38,25 @@ struct Config {
     uint32_t farHeap = 16u << 20;   // bytes
     uint32_t nearHeap = 256u << 10; // bytes
     ClockKind clock = ClockKind::Virtual;
+    // Time of day at start, in timer ticks since midnight (0040:006C).
+    uint32_t ticksAtStart = 0;
     std::string dir = ".";       // the DOS current directory on the host
     // pc::exit throws pc::ExitCalled instead of ending the process (tests).
     bool exitThrows = false;
 };
 
-// Resets every device and service to a fresh machine.
+// Resets every device and service to a fresh machine, gives back every heap
+// block of the machine before and detaches the host (setHost after boot).
 void boot(const Config& config);
 const Config& config();
 
 struct ExitCalled {
     int code;
 };
+
+// Exit code of a run that waits for a key its host will never give (a key
+// script used up); the host says why on standard error.
+constexpr int EXIT_NO_MORE_KEYS = 3;
 
 // ---------------------------------------------------------------- host link
 
@@ -69,8 +76,12 @@ public:
     // Called at safe points, now and then, so a window can present frames
     // and collect events.
     virtual void service() {}
-    // Real clock: nothing to do until `until` (PIT counts); sleep.
+    // Real clock: nothing to do until `until` (PIT counts); sleep, or return
+    // earlier when the host has something to give (a key).
     virtual void idleUntil(uint64_t until) { (void)until; }
+    // pc::exit was called: the screen still shows what the program left on
+    // it, the exit handlers have not run yet.
+    virtual void exiting(int code) { (void)code; }
     // The program is about to end (after the exit handlers ran).
     virtual void shutdown(int code) { (void)code; }
 };
@@ -83,6 +94,9 @@ Host& host();
 constexpr uint32_t PIT_HZ = 1193182;
 uint64_t now();                 // machine time in PIT counts
 void advance(uint64_t counts);  // spend time (a safe point)
+// Real clock: the host's steady clock (nanoseconds since its epoch) at
+// machine time `counts`, for a host that sleeps in idleUntil.
+uint64_t wallNanos(uint64_t counts);
 
 // ---------------------------------------------------------------- interrupts
 

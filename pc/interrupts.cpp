@@ -1,0 +1,91 @@
+// The interrupt flag, the vector table and the delivery of IRQ 0 through
+// vector 8, and the stand-in BIOS timer handler that vector 8 starts with.
+#include "pc/machine.h"
+
+namespace pc::detail {
+
+Interrupts irq;
+
+namespace {
+
+void biosUserTick() {}   // INT 1Ch: the BIOS's empty hook
+
+struct FlagSaver {
+    bool saved = irq.flag;
+    ~FlagSaver() { irq.flag = saved; }
+};
+
+struct HandlerDepth {
+    HandlerDepth() { ++irq.inHandler; }
+    ~HandlerDepth() { --irq.inHandler; }
+};
+
+}  // namespace
+
+void biosTimerHandler() {
+    uint32_t ticks = bdaLong(0x6C) + 1;
+    if (ticks >= 0x1800B0) {
+        ticks = 0;
+        bda()[0x70] = 1;
+    }
+    setBdaLong(0x6C, ticks);
+    callInterrupt(irq.table[0x1C]);
+    outp(0x20, 0x20);
+}
+
+void deliverPending() {
+    // A handler that enables interrupts before it returns is not entered
+    // again from inside itself: the next tick waits until it has returned.
+    while (picState.request && irq.flag && !picState.inService && !(picState.mask & 1) &&
+           irq.inHandler == 0) {
+        picState.request = false;
+        isr_t handler = irq.table[8];
+        if (!handler) continue;
+        picState.inService = true;
+        HandlerDepth depth;
+        callInterrupt(handler);
+    }
+}
+
+void resetInterrupts() {
+    irq = Interrupts{};
+    irq.table[8] = biosTimerHandler;
+    irq.table[0x1C] = biosUserTick;
+}
+
+}  // namespace pc::detail
+
+namespace pc {
+
+using namespace detail;
+
+void disable() { irq.flag = false; }
+
+void enable() {
+    irq.flag = true;
+    cost(0);
+    deliverPending();
+}
+
+bool interruptsEnabled() { return irq.flag; }
+
+isr_t& vector(int n) { return irq.table[n & 0xFF]; }
+
+isr_t getvect(int n) {
+    cost(COST_DOS);
+    return irq.table[n & 0xFF];
+}
+
+void setvect(int n, isr_t handler) {
+    cost(COST_DOS);
+    irq.table[n & 0xFF] = handler;
+}
+
+void callInterrupt(isr_t handler) {
+    if (!handler) return;
+    FlagSaver saver;
+    irq.flag = false;
+    handler();
+}
+
+}  // namespace pc

@@ -1,0 +1,166 @@
+// The keyboard BIOS (INT 16h) over a 15-key buffer of key words, standard
+// and enhanced services, and the DOS console's kbhit and getch on the same
+// buffer.
+#include "pc/machine.h"
+
+namespace pc::detail {
+
+namespace {
+
+// A stretch of polls that found the buffer empty, with nothing drawn in
+// between, is the program waiting for a key once it has lasted this long.
+constexpr uint64_t WAIT_AFTER = PIT_HZ / 2;
+// After this many such polls nothing will happen before the next event.
+constexpr int IDLE_AFTER_POLLS = 16;
+
+struct KeyboardState {
+    uint16_t buffer[16] = {};
+    int head = 0, count = 0;
+    uint16_t shift = 0;
+    bool enhanced = true;
+    bool stretch = false;
+    uint64_t stretchStart = 0;
+    uint64_t stretchGeneration = 0;
+    int emptyPolls = 0;
+    int pendingScan = -1;   // DOS getch: scan code still to give
+} kb;
+
+void endStretch() {
+    kb.stretch = false;
+    kb.emptyPolls = 0;
+}
+
+uint16_t front() { return kb.buffer[kb.head]; }
+
+uint16_t pop() {
+    uint16_t w = kb.buffer[kb.head];
+    kb.head = (kb.head + 1) % 16;
+    --kb.count;
+    endStretch();
+    return w;
+}
+
+// What the standard services make of an enhanced keyboard's key word.
+uint16_t standard(uint16_t w) {
+    uint8_t al = uint8_t(w), ah = uint8_t(w >> 8);
+    if (ah == 0xE0) return uint16_t((al == 0x2F ? 0x35 : 0x1C) << 8 | al);  // keypad / and Enter
+    if (al == 0xE0 && ah != 0) return uint16_t(ah << 8);                    // the cursor block
+    return w;
+}
+
+// The buffer is empty at a poll: let the host give keys, notice a program
+// that waits, and do not spin when nothing can happen before the next event.
+void emptyPoll() {
+    uint64_t t = current();
+    uint64_t generation = vga().generation();
+    if (!kb.stretch || kb.stretchGeneration != generation) {
+        kb.stretch = true;
+        kb.stretchStart = t;
+        kb.stretchGeneration = generation;
+        kb.emptyPolls = 0;
+    }
+    ++kb.emptyPolls;
+    bool waiting = t - kb.stretchStart >= WAIT_AFTER;
+    bool more = host().keyboardIdle(waiting);
+    if (kb.count > 0) return;
+    if (!more && waiting) pc::exit(EXIT_NO_MORE_KEYS);
+    if (kb.emptyPolls >= IDLE_AFTER_POLLS) idleUntil(nextEvent());
+}
+
+uint16_t waitForKey() {
+    while (kb.count == 0) {
+        cost(COST_KEYBOARD);
+        emptyPoll();
+    }
+    return pop();
+}
+
+bool checkForKey() {
+    if (kb.count == 0) emptyPoll();
+    return kb.count > 0;
+}
+
+}  // namespace
+
+void resetKeyboard(const Config& config) {
+    kb = KeyboardState{};
+    kb.enhanced = config.enhancedKeyboard;
+}
+
+void resetConsole() { kb.pendingScan = -1; }
+
+void keyboardService(const REGS& in, REGS& out) {
+    uint8_t ah = in.h.ah;
+    if (ah >= 0x10 && !kb.enhanced) return;   // unknown to a plain BIOS: nothing changes
+    switch (ah) {
+    case 0x00:
+        out.x.ax = standard(waitForKey());
+        break;
+    case 0x10:
+        out.x.ax = waitForKey();
+        break;
+    case 0x01:
+    case 0x11:
+        if (checkForKey()) {
+            out.x.flags &= uint16_t(~FLAG_ZERO);
+            out.x.ax = ah == 0x01 ? standard(front()) : front();
+        } else {
+            out.x.flags |= FLAG_ZERO;
+        }
+        break;
+    case 0x02:
+        out.h.al = uint8_t(kb.shift);
+        break;
+    case 0x12:
+        out.x.ax = kb.shift;
+        break;
+    default:
+        break;
+    }
+}
+
+int consoleKbhit() {
+    if (kb.pendingScan >= 0) return 1;
+    return checkForKey() ? 1 : 0;
+}
+
+int consoleGetch() {
+    if (kb.pendingScan >= 0) {
+        int scan = kb.pendingScan;
+        kb.pendingScan = -1;
+        return scan;
+    }
+    uint16_t w = standard(waitForKey());
+    uint8_t ch = uint8_t(w);
+    if (ch == 0) kb.pendingScan = w >> 8;
+    return ch;
+}
+
+}  // namespace pc::detail
+
+namespace pc {
+
+using namespace detail;
+
+bool Keyboard::push(uint16_t word) {
+    if (kb.count == 15) return false;
+    kb.buffer[(kb.head + kb.count) % 16] = word;
+    ++kb.count;
+    endStretch();
+    return true;
+}
+
+int Keyboard::count() const { return kb.count; }
+
+void Keyboard::setShiftState(uint16_t state) {
+    kb.shift = state;
+    bda()[0x17] = uint8_t(state);
+    bda()[0x18] = uint8_t(state >> 8);
+}
+
+Keyboard& keyboard() {
+    static Keyboard k;
+    return k;
+}
+
+}  // namespace pc

@@ -1,0 +1,123 @@
+// The memory places of the machine: the vector table, the BIOS data area,
+// the video windows at A000h and B000h, and the video ROM at C000h.
+// Addresses elsewhere hold nothing: reads give FFh, writes are dropped.
+#include "pc/machine.h"
+
+#include <cstring>
+
+namespace pc::detail {
+
+namespace {
+
+uint8_t biosData[256];
+uint8_t textMemory[0x10000];
+uint8_t videoRom[0x8000];
+
+// The vector table as bytes: each entry reads as a small number standing for
+// its handler (offset = the vector number, segment = a number given to each
+// distinct handler), so code that compares entries sees them change.
+uint8_t vectorByte(uint32_t linear) {
+    int n = int(linear >> 2);
+    isr_t h = irq.table[n];
+    uint16_t seg = 0;
+    if (h) {
+        static isr_t known[256];
+        static int count = 0;
+        int i = 0;
+        while (i < count && known[i] != h) ++i;
+        if (i == count && count < 256) known[count++] = h;
+        seg = uint16_t(0xF000 + i);
+    }
+    uint16_t off = h ? uint16_t(n * 4) : 0;
+    switch (linear & 3) {
+    case 0: return uint8_t(off);
+    case 1: return uint8_t(off >> 8);
+    case 2: return uint8_t(seg);
+    default: return uint8_t(seg >> 8);
+    }
+}
+
+}  // namespace
+
+uint8_t* bda() { return biosData; }
+uint8_t* textRam() { return textMemory; }
+
+uint16_t bdaWord(uint16_t off) {
+    return uint16_t(biosData[off & 0xFF] | biosData[(off + 1) & 0xFF] << 8);
+}
+void setBdaWord(uint16_t off, uint16_t value) {
+    biosData[off & 0xFF] = uint8_t(value);
+    biosData[(off + 1) & 0xFF] = uint8_t(value >> 8);
+}
+uint32_t bdaLong(uint16_t off) {
+    return uint32_t(bdaWord(off)) | uint32_t(bdaWord(uint16_t(off + 2))) << 16;
+}
+void setBdaLong(uint16_t off, uint32_t value) {
+    setBdaWord(off, uint16_t(value));
+    setBdaWord(uint16_t(off + 2), uint16_t(value >> 16));
+}
+
+void resetMemory(const Config& config) {
+    std::memset(biosData, 0, sizeof biosData);
+    std::memset(textMemory, 0, sizeof textMemory);
+    std::memset(videoRom, 0, sizeof videoRom);
+    bool ega = config.adapter == Adapter::EGA || config.adapter == Adapter::VGA;
+    if (ega) {
+        videoRom[0] = 0x55;
+        videoRom[1] = 0xAA;
+        videoRom[2] = 0x40;   // 32 KB
+        const char* text = config.adapter == Adapter::VGA ? "IBM VGA COMPATIBLE BIOS" : "IBM EGA COMPATIBLE BIOS";
+        std::memcpy(videoRom + 0x60, text, std::strlen(text));
+    }
+    if (config.z449) std::memcpy(videoRom + 0x39, "Z449", 4);
+    setBdaLong(0x6C, config.ticksAtStart % 0x1800B0);
+    setBdaWord(0x13, 640);                       // KB of base memory
+}
+
+}  // namespace pc::detail
+
+namespace pc {
+
+using namespace detail;
+
+uint8_t peekb(uint16_t seg, uint16_t off) {
+    uint32_t linear = (uint32_t(seg) << 4) + off;
+    if (linear - 0xA0000u < 0x10000u) {
+        uint8_t v = vgaRead(uint16_t(linear - 0xA0000u));
+        return v;
+    }
+    cost(COST_MEMORY);
+    if (linear < 0x400) return vectorByte(linear);
+    if (linear - 0x400u < 0x100u) return biosData[linear - 0x400];
+    if (linear - 0xB0000u < 0x10000u) return textMemory[linear - 0xB0000];
+    if (linear - 0xC0000u < 0x8000u) return videoRom[linear - 0xC0000];
+    return 0xFF;
+}
+
+void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
+    uint32_t linear = (uint32_t(seg) << 4) + off;
+    if (linear - 0xA0000u < 0x10000u) {
+        vgaWrite(uint16_t(linear - 0xA0000u), value);
+        return;
+    }
+    cost(COST_MEMORY);
+    if (linear - 0x400u < 0x100u) {
+        biosData[linear - 0x400] = value;
+    } else if (linear - 0xB0000u < 0x10000u) {
+        textMemory[linear - 0xB0000] = value;
+        vgaTouched();
+    }
+}
+
+uint16_t peek(uint16_t seg, uint16_t off) {
+    uint8_t lo = peekb(seg, off);
+    uint8_t hi = peekb(seg, uint16_t(off + 1));
+    return uint16_t(lo | hi << 8);
+}
+
+void poke(uint16_t seg, uint16_t off, uint16_t value) {
+    pokeb(seg, off, uint8_t(value));
+    pokeb(seg, uint16_t(off + 1), uint8_t(value >> 8));
+}
+
+}  // namespace pc

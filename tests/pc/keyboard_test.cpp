@@ -1,0 +1,173 @@
+// The keyboard BIOS on both kinds of BIOS and the DOS console over it.
+#include "machine_test.h"
+
+#include <vector>
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    uint16_t pushed, enhancedRead, standardRead;
+};
+
+const KeyCase keyCases[] = {
+    {"a", 0x1E61, 0x1E61, 0x1E61},
+    {"Enter", 0x1C0D, 0x1C0D, 0x1C0D},
+    {"Esc", 0x011B, 0x011B, 0x011B},
+    {"F1", 0x3B00, 0x3B00, 0x3B00},
+    {"keypad Up", 0x4800, 0x4800, 0x4800},
+    {"cursor-block Up", 0x48E0, 0x48E0, 0x4800},
+    {"cursor-block Down", 0x50E0, 0x50E0, 0x5000},
+    {"keypad Enter", 0xE00D, 0xE00D, 0x1C0D},
+    {"a key word of 0", 0x0000, 0x0000, 0x0000},
+};
+
+class Keys : public Machine, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Keys, ReadAndCheckOnBothServiceSets) {
+    const KeyCase& k = GetParam();
+    for (bool enhancedService : {true, false}) {
+        ASSERT_TRUE(pc::keyboard().push(k.pushed));
+        uint16_t want = enhancedService ? k.enhancedRead : k.standardRead;
+        uint8_t check = enhancedService ? 0x11 : 0x01, read = enhancedService ? 0x10 : 0x00;
+        pc::REGS r = call(0x16, uint16_t(check << 8), 0, 0, 0, 0);
+        EXPECT_FALSE(r.x.flags & pc::FLAG_ZERO) << k.name;
+        EXPECT_EQ(r.x.ax, want) << k.name;
+        EXPECT_EQ(pc::keyboard().count(), 1) << "a check consumes nothing";
+        r = call(0x16, uint16_t(read << 8), 0, 0, 0, pc::FLAG_ZERO);
+        EXPECT_EQ(r.x.ax, want) << k.name;
+        EXPECT_TRUE(r.x.flags & pc::FLAG_ZERO) << "a read returns with the caller's flags";
+        EXPECT_EQ(pc::keyboard().count(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, Keys, ::testing::ValuesIn(keyCases));
+
+TEST_F(Machine, EnhancedProbeAndShiftState) {
+    pc::keyboard().setShiftState(0x0104);
+    EXPECT_NE(call(0x16, 0x1200).x.ax, 0x1200);
+    EXPECT_EQ(call(0x16, 0x1200).x.ax, 0x0104);
+    EXPECT_EQ(call(0x16, 0x0200).h.al, 0x04);
+
+    pc::Config c;
+    c.enhancedKeyboard = false;
+    boot(c);
+    EXPECT_EQ(call(0x16, 0x1200).x.ax, 0x1200);
+    pc::keyboard().push(0x48E0);
+    // The enhanced services are not there: nothing changes, nothing is read.
+    EXPECT_EQ(call(0x16, 0x1000).x.ax, 0x1000);
+    pc::REGS r = call(0x16, 0x1100, 0, 0, 0, pc::FLAG_ZERO);
+    EXPECT_EQ(r.x.ax, 0x1100);
+    EXPECT_EQ(pc::keyboard().count(), 1);
+    EXPECT_EQ(call(0x16, 0x0000).x.ax, 0x4800);
+}
+
+TEST_F(Machine, EmptyCheckSetsTheZeroFlag) {
+    pc::REGS r = call(0x16, 0x1100, 0, 0, 0, 0);
+    EXPECT_TRUE(r.x.flags & pc::FLAG_ZERO);
+    r = call(0x16, 0x0100, 0, 0, 0, 0);
+    EXPECT_TRUE(r.x.flags & pc::FLAG_ZERO);
+}
+
+TEST_F(Machine, BufferHoldsFifteenKeysInOrder) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(pc::keyboard().push(uint16_t(0x1E61 + i)));
+    EXPECT_FALSE(pc::keyboard().push(0x011B));
+    EXPECT_EQ(pc::keyboard().count(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(call(0x16, 0x1000).x.ax, 0x1E61 + i);
+}
+
+TEST_F(Machine, GetchGivesZeroThenTheScanCode) {
+    pc::keyboard().push(0x48E0);
+    pc::keyboard().push(0x3B00);
+    pc::keyboard().push(0x1E61);
+    pc::keyboard().push(0xE00D);
+    EXPECT_NE(pc::kbhit(), 0);
+    EXPECT_EQ(pc::getch(), 0);
+    EXPECT_NE(pc::kbhit(), 0);   // the scan code still waits
+    EXPECT_EQ(pc::getch(), 0x48);
+    EXPECT_EQ(pc::getch(), 0);
+    EXPECT_EQ(pc::getch(), 0x3B);
+    EXPECT_EQ(pc::getch(), 'a');
+    EXPECT_EQ(pc::getch(), 13);
+    EXPECT_EQ(pc::kbhit(), 0);
+}
+
+// A host that types a key at the first wait and records how it was asked.
+class TypingHost : public pc::Host {
+public:
+    std::vector<uint16_t> keys;
+    int polls = 0, waits = 0;
+    uint64_t firstWait = 0;
+    bool keyboardIdle(bool waiting) override {
+        ++polls;
+        if (!waiting) return true;
+        if (waits++ == 0) firstWait = pc::now();
+        if (keys.empty()) return false;
+        pc::keyboard().push(keys.front());
+        keys.erase(keys.begin());
+        return true;
+    }
+};
+
+TEST_F(Machine, AWaitIsSeenAfterHalfASecondOfEmptyPolls) {
+    TypingHost h;
+    h.keys = {0x1C0D};
+    pc::setHost(&h);
+    uint64_t start = pc::now();
+    EXPECT_EQ(call(0x16, 0x1000).x.ax, 0x1C0D);
+    EXPECT_GE(h.firstWait - start, pc::PIT_HZ / 2);
+    EXPECT_LT(h.firstWait - start, pc::PIT_HZ);
+    EXPECT_GT(h.polls, 1);
+    // Busy polling loops do not spin: the clock went on tick by tick.
+    EXPECT_GE(pc::clock(), 9);
+    pc::setHost(nullptr);
+}
+
+TEST_F(Machine, PollingLoopLikeGetxchIsAWaitToo) {
+    TypingHost h;
+    h.keys = {0x011B};
+    pc::setHost(&h);
+    int loops = 0;
+    for (;;) {
+        ++loops;
+        pc::REGS r = call(0x16, 0x1100, 0, 0, 0, pc::FLAG_ZERO);
+        if (!(r.x.flags & pc::FLAG_ZERO)) break;
+    }
+    EXPECT_EQ(h.waits, 1);
+    EXPECT_LT(loops, 200);
+    EXPECT_EQ(call(0x16, 0x1000).x.ax, 0x011B);
+    pc::setHost(nullptr);
+}
+
+TEST_F(Machine, DrawingBetweenPollsIsNoWait) {
+    TypingHost h;
+    pc::setHost(&h);
+    call(0x10, 0x12);
+    for (int i = 0; i < 2000; ++i) {
+        call(0x16, 0x1100);
+        pc::pokeb(0xA000, uint16_t(i), 0xFF);
+        pc::advance(1000);
+    }
+    EXPECT_EQ(h.waits, 0);
+    pc::setHost(nullptr);
+}
+
+TEST_F(Machine, WaitingWithNoMoreKeysEndsTheProgram) {
+    TypingHost h;
+    pc::setHost(&h);
+    try {
+        pc::getch();
+        FAIL() << "getch returned without a key";
+    } catch (const pc::ExitCalled& e) {
+        EXPECT_EQ(e.code, pc::EXIT_NO_MORE_KEYS);
+    }
+    pc::setHost(nullptr);
+}
+
+TEST_F(Machine, NoHostEndsAWaitInsteadOfHanging) {
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(call(0x16, 0x0000), pc::ExitCalled);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("waits for a key"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The timer, the interrupt controller, vector 8 and the time of day.
+#include "machine_test.h"
+
+namespace {
+
+int calls = 0;
+bool flagInside = true;
+int depth = 0, deepest = 0;
+
+void countingHandler() {
+    ++calls;
+    flagInside = pc::interruptsEnabled();
+    ++depth;
+    if (depth > deepest) deepest = depth;
+    pc::outp(0x20, 0x20);
+    pc::enable();   // as a handler does just before it returns
+    pc::advance(10);
+    --depth;
+}
+
+void forgetfulHandler() { ++calls; }
+
+pc::isr_t previous = nullptr;
+void chainingHandler() {
+    ++calls;
+    pc::callInterrupt(previous);
+}
+
+void setDivisor(uint32_t d) {
+    pc::outp(0x43, 0x34);
+    pc::outp(0x40, uint8_t(d));
+    pc::outp(0x40, uint8_t(d >> 8));
+}
+
+class Timer : public Machine {
+protected:
+    void SetUp() override {
+        Machine::SetUp();
+        calls = 0;
+        flagInside = true;
+        depth = deepest = 0;
+    }
+};
+
+TEST_F(Timer, BiosHandlerCountsTicksAndClockFollows) {
+    EXPECT_EQ(pc::clock(), 0);
+    pc::advance(pc::PIT_HZ);
+    EXPECT_EQ(pc::peek(0x40, 0x6C), 18);
+    EXPECT_EQ(pc::clock(), 18);
+    pc::advance(9 * uint64_t(pc::PIT_HZ));
+    EXPECT_EQ(pc::clock(), 182);
+    EXPECT_EQ(pc::pic().eoiCount(), 182u);
+    EXPECT_FALSE(pc::pic().inService());
+}
+
+TEST_F(Timer, InterruptsAtTheProgrammedRate) {
+    struct Rate {
+        uint32_t divisor;
+        int perSecond;
+    };
+    for (Rate r : {Rate{5966, 200}, Rate{1193, 1000}, Rate{0, 18}, Rate{65535, 18}}) {
+        SetUp();
+        pc::setvect(8, countingHandler);
+        setDivisor(r.divisor);
+        EXPECT_EQ(pc::pit().divisor(), r.divisor ? r.divisor : 65536u);
+        pc::advance(pc::PIT_HZ);
+        EXPECT_NEAR(calls, r.perSecond, 1) << "divisor " << r.divisor;
+        EXPECT_FALSE(flagInside);
+        EXPECT_EQ(deepest, 1);   // never entered again from inside itself
+    }
+}
+
+TEST_F(Timer, NewCountRestartsThePeriod) {
+    pc::setvect(8, countingHandler);
+    setDivisor(10000);
+    pc::advance(9000);
+    setDivisor(10000);
+    pc::advance(9000);
+    EXPECT_EQ(calls, 0);
+    pc::advance(1000);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Timer, NothingWhileInServiceUntilTheEoi) {
+    pc::setvect(8, forgetfulHandler);
+    pc::advance(10 * 65536);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pc::pic().inService());
+    EXPECT_EQ(pc::pic().eoiCount(), 0u);
+    pc::outp(0x20, 0x20);   // the acknowledgement lets the held request in
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(pc::pic().eoiCount(), 1u);
+}
+
+TEST_F(Timer, NothingWhileTheFlagIsClear) {
+    pc::setvect(8, countingHandler);
+    pc::disable();
+    pc::advance(5 * 65536);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pc::pic().lostTicks(), 4u);
+    pc::enable();   // the one request the controller held
+    EXPECT_EQ(calls, 1);
+    pc::advance(65536);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(Timer, MaskedIrqWaitsForTheMask) {
+    pc::setvect(8, countingHandler);
+    pc::outp(0x21, 0x01);
+    pc::advance(3 * 65536);
+    EXPECT_EQ(calls, 0);
+    pc::outp(0x21, 0x00);
+    pc::advance(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Timer, ChainingToTheBiosKeepsTheTimeOfDay) {
+    previous = pc::getvect(8);
+    pc::setvect(8, chainingHandler);
+    pc::advance(pc::PIT_HZ);
+    EXPECT_EQ(calls, 18);
+    EXPECT_EQ(pc::clock(), 18);
+    EXPECT_EQ(pc::pic().eoiCount(), 18u);
+}
+
+TEST_F(Timer, DirectWriteOfTheVectorIsTheSameEntry) {
+    pc::isr_t* entry = &pc::vector(8);
+    pc::isr_t bios = *entry;
+    pc::setvect(8, countingHandler);
+    EXPECT_EQ(*entry, countingHandler);
+    *entry = bios;
+    EXPECT_EQ(pc::getvect(8), bios);
+    pc::advance(65536);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pc::clock(), 1);
+    // The table's bytes change with it.
+    uint16_t segBios = pc::peek(0, 0x22);
+    pc::setvect(8, countingHandler);
+    EXPECT_NE(pc::peek(0, 0x22), segBios);
+}
+
+TEST_F(Timer, MidnightRollsOver) {
+    pc::Config c;
+    c.ticksAtStart = 0x1800B0 - 2;
+    boot(c);
+    pc::advance(3 * 65536);
+    EXPECT_EQ(pc::peek(0x40, 0x6C), 1);
+    EXPECT_EQ(pc::peekb(0x40, 0x70), 1);
+    EXPECT_EQ(pc::clock(), 3);
+}
+
+TEST_F(Timer, VirtualTimeMovesOnlyByCalls) {
+    uint64_t t = pc::now();
+    EXPECT_EQ(pc::now(), t);
+    pc::inp(0x21);
+    EXPECT_GT(pc::now(), t);
+    // A fresh machine starts again from zero.
+    boot(pc::Config{});
+    EXPECT_EQ(pc::now(), 0u);
+}
+
+TEST_F(Timer, CountReadsBackThroughTheLatch) {
+    setDivisor(1000);
+    pc::advance(300);
+    pc::outp(0x43, 0x00);
+    uint16_t lo = pc::inp(0x40), hi = pc::inp(0x40);
+    uint16_t count = uint16_t(lo | hi << 8);
+    EXPECT_LE(count, 700);
+    EXPECT_GE(count, 690);
+}
+
+}  // namespace
