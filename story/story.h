@@ -2,6 +2,7 @@
 // message area, talk animations and story variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace game {
@@ -17,11 +18,20 @@ int16_t GetString(uint8_t* string);
 void PassString(char* string);
 void GetCommand(uint8_t* src, uint8_t* dest);
 void GetOption(char* src, char* dest, uint8_t num);
+// Word num of a line read with atol, for the handler to narrow.
+long GetNumber(uint8_t* src, uint8_t num);
+// Word num of a line as a file name in a buffer of size bytes; a name that
+// does not fit is left empty, a file that cannot be opened.
+void GetFileName(uint8_t* src, char* dest, size_t size, uint8_t num);
+// Whether the first n bytes of two texts are equal, ignoring the case of
+// ASCII letters; texts shorter than n must end at the same place.
+bool SameLetters(const uint8_t* a, const uint8_t* b, size_t n);
 
 // Script loop and its handlers.
 extern int16_t MENUCOUNT;
 void MainLoop(uint8_t* file);
 int16_t UserMenu();
+extern uint8_t* LISTMENU[3];   // the Esc menu's entries: save, load, quit
 void MusicMenu(uint8_t* src);
 void MusicStopMenu();
 void GotoMenu(uint8_t* src);

@@ -1,0 +1,27 @@
+// GT story label: go on after the first record of the story file that
+// begins with the label. The search starts at the top of the file, so a GT
+// into the story in use can jump backwards.
+#include "story/story.h"
+#include "story/storyformat.h"
+
+#include <cstring>
+
+void GotoMenu(uint8_t* src) {
+    StoryFileClose();
+    uint8_t FILENAME[STORY_LINE_BUFFER];
+    GetOption(reinterpret_cast<char*>(src), reinterpret_cast<char*>(FILENAME), 2);
+    StoryFileOpen(FILENAME);
+
+    uint8_t label[STORY_LINE_BUFFER];
+    GetOption(reinterpret_cast<char*>(src), reinterpret_cast<char*>(label), 3);
+    size_t L = std::strlen(reinterpret_cast<char*>(label));
+
+    // The label's last byte is left out: it is the blank behind it when
+    // another word follows, and the label's own last character when it ends
+    // the line (its line-end byte already gone). An empty label finds only
+    // an empty record.
+    uint8_t string[STORY_LINE_BUFFER];
+    while (GetString(string) != -1) {
+        if (L == 0 ? string[0] == 0 : SameLetters(string, label, L - 1)) return;
+    }
+}

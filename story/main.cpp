@@ -1,0 +1,59 @@
+// The program entry: start the screen library on the 640 x 480 16-colour
+// screen, show the logo screen, play the story named on the command line,
+// then show the credits screen.
+#include "story/story.h"
+
+#include "hangul/hangul.h"
+#include "midi/midi.h"
+#include "screenutil/screenutil.h"
+
+namespace {
+
+constexpr int16_t VGA_640X480X16 = 3;
+
+// "만든이: game 재구성 모임" (made by the game rebuilders), in Johab.
+char MAKERNOTICE[] =
+    "\xA0\x65\x97\x65\xB7\xA1\x3A\x20\x67\x61\x6D\x65\x20\xB8\x81\x8A\x81\xAC\xF7\x20\xA1\xA1\xB7\xB1";
+// "지은이: game 재구성 모임, 고맙습니다" (written by the game rebuilders,
+// thank you), in Johab.
+char AUTHORCREDIT[] =
+    "\xBB\xA1\xB7\x65\xB7\xA1\x3A\x20\x67\x61\x6D\x65\x20\xB8\x81\x8A\x81\xAC\xF7\x20\xA1\xA1\xB7\xB1"
+    "\x2C\x20\x89\xA1\xA0\x73\xAF\x73\x93\xA1\x94\x61";
+
+// The trailing blank is not part of the name of the file that is opened.
+char LOGOPICTURE[] = "LOGO.DAT";
+char LOGOPALETTE[] = "KIB.PAL ";
+char LOGOTUNE[] = "LOGO.MID";
+char FAREWELLTUNE[] = "BYE.MID";
+char NOSTORY[] = "";
+
+uint8_t* bytes(char* s) { return reinterpret_cast<uint8_t*>(s); }
+
+}  // namespace
+
+int game::main(int argc, char* argv[]) {
+    linkhan(_stdhan_EGA_all_link);
+    inithan(initstdhan, VGA_640X480X16, &_han8gd1, _ENGGD5_font);
+    selecthan(_all_select, _autoselect(_hanmode));
+    registerhgrfont(_ISPC_font);
+    registerkssfont(_IKS_font);
+
+    PutGDF(120, 50, bytes(LOGOPICTURE), 0, bytes(LOGOPALETTE), 0);
+    hprintfxy(27, 24, "%s", MAKERNOTICE);
+    WaitMusic(LOGOTUNE);
+
+    hclrscr();
+    hsetoutputmode(&_putORfont16);
+
+    // Without a story name there is no story file: the story ends at once
+    // and the credits follow.
+    char* story = (argc > 1 && argv != nullptr && argv[1] != nullptr) ? argv[1] : NOSTORY;
+    MainLoop(bytes(story));
+
+    hclrscr();
+    hprintfxy(27, 3, "%s", AUTHORCREDIT);
+    PutGDF(137, 80, bytes(LOGOPICTURE), 1, bytes(LOGOPALETTE), 1);
+    hprintfxy(27, 24, "%s", MAKERNOTICE);
+    WaitMusic(FAREWELLTUNE);
+    return 0;
+}

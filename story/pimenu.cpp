@@ -1,0 +1,23 @@
+// PI x y picture record palette palrecord: one picture record at a pixel.
+#include "story/story.h"
+
+#include "screenutil/screenutil.h"
+
+namespace {
+
+// 8.3 names with the blank that follows their word.
+constexpr size_t NAME_BUFFER = 14;
+
+}  // namespace
+
+void PutImageMenu(uint8_t* src) {
+    int16_t x = int16_t(GetNumber(src, 2));
+    int16_t y = int16_t(GetNumber(src, 3));
+    char imagename[NAME_BUFFER];
+    GetFileName(src, imagename, sizeof imagename, 4);
+    uint8_t record = uint8_t(GetNumber(src, 5));
+    char palname[NAME_BUFFER];
+    GetFileName(src, palname, sizeof palname, 6);
+    uint8_t palrecord = uint8_t(GetNumber(src, 7));
+    PutGDF(x, y, reinterpret_cast<uint8_t*>(imagename), record, reinterpret_cast<uint8_t*>(palname), palrecord);
+}
