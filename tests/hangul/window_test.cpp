@@ -359,3 +359,21 @@ TEST(HClrScr, WindowNarrowerThanACellKeepsTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HGotoXY, WindowWithoutACellSizeIgnoresTheCall) {
+    screen640x480();
+    window_t w = _defwin;
+    w.charspace = 0;
+    _CW = &w;
+    w.apx = 33;
+    hgotoxy(1, 1);
+    EXPECT_EQ(w.apx, 33);
+    w.charspace = 8;
+    w.linespace = 0;
+    hgotoxy(1, 1);
+    EXPECT_EQ(w.apx, 33);
+}
+
+}  // namespace

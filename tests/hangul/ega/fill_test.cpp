@@ -195,3 +195,25 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Fill, ::testing::Values(Adapter::Vga, Adapter
                          [](const auto& info) { return std::string(drv::name(info.param)); });
 
 }  // namespace
+
+namespace {
+
+// Clipping switched on without the hooks installed draws unclipped rather
+// than call through an empty entry.
+TEST(FillWithoutHooks, DrawsUnclipped) {
+    drv::start(drv::Adapter::Vga);
+    _isclip = 1;
+    _cliparea = nullptr;
+    _clippnt = nullptr;
+    drv::Planes ref = drv::noise(77);
+    for (int x = 10; x < 30; ++x) ref.set(x, 5, 3);
+    ref.set(40, 6, 9);
+    for (int y = 7; y < 10; ++y) ref.set(50, y, 1);
+    EGA_hhline(10, 5, 20, 3);
+    EGA_hputpixel(40, 6, 9);
+    EGA_hvline(50, 7, 3, 1);
+    EXPECT_EQ(drv::compare(ref, 4, 10), "");
+    _isclip = 0;
+}
+
+}  // namespace
