@@ -108,6 +108,13 @@ JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& roun
     auto fin = [](JamoFont& f, const Syllable& s) { return s.final ? &finalOf(f, s) : nullptr; };
 
     commonPixels(font, syllables, med, [](const Syllable& s) { return s.glyph; });
+    // The sets that follow only ㄱ and ㅋ would keep the stroke those two
+    // share as part of the vowel: keep only what the vowel of the sets of
+    // the other initials also has, so that the stroke goes to the initial.
+    for (int m = 1; m <= 21; ++m) {
+        font.medial[0][m] = font.medial[0][m] & font.medial[1][m];
+        font.medial[2][m] = font.medial[2][m] & font.medial[3][m];
+    }
     commonPixels(font, syllables, ini, [&](const Syllable& s) { return s.glyph & ~medialOf(font, s); });
     commonPixels(font, syllables, fin, [&](const Syllable& s) {
         return s.glyph & ~medialOf(font, s) & ~initialOf(font, s);
