@@ -4,6 +4,8 @@
 // drawing real glyphs in replace and OR mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,33 @@ TEST_F(Output, StringLayout) {
     }
     EXPECT_EQ(_CW->apx, 0);   // strings leave the cursor alone
     EXPECT_EQ(_CW->apy, 0);
+}
+
+// The engine tests its count before it reads a byte: a string that is not
+// terminated is read up to n bytes and no further (the sanitizer build
+// catches a read past the heap block).
+TEST_F(Output, CountIsTestedBeforeTheByte) {
+    struct Case {
+        std::string bytes;
+        std::vector<Drawn> want;
+    };
+    const Case cases[] = {
+        {"AB", {E('A', 0, 0), E('B', 8, 0)}},
+        {"A\x88", {E('A', 0, 0)}},
+        {"\x88\x61", {H(0x8861, 0, 0)}},
+        {"\x88", {}},
+    };
+    for (const Case& c : cases) {
+        drawn.clear();
+        auto block = std::make_unique<uint8_t[]>(c.bytes.size());
+        std::memcpy(block.get(), c.bytes.data(), c.bytes.size());
+        rect_t r = {0, 0, 639, 479, 640, 480};
+        _hputsnpxy(&r, 0, 0, uint16_t(c.bytes.size()), block.get());
+        EXPECT_EQ(drawn, c.want);
+    }
+    rect_t r = {0, 0, 639, 479, 640, 480};
+    _hputsnpxy(&r, 700, 0, 0, nullptr);   // count 0 reads nothing, not even for clamping
+    EXPECT_TRUE(drawn.empty());
 }
 
 TEST_F(Output, StringSettings) {
