@@ -381,6 +381,8 @@ protected:
         gfx::start(gfx::Screen::Vga480);
         _hooknocode = nullptr;
         _hookputch = nullptr;
+        registerhanfont(&_han8gd1);
+        registerengfont(_ENGGD5_font);
         registerhgrfont(_ISPC_font);
         registerkssfont(_IKS_font);
         _CW->forecolor = 14;

@@ -19,7 +19,7 @@ void start() {
     config.exitThrows = true;
     pc::boot(config);
     LINK_EGA_all();
-    initstdhan(3);
+    inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
     SELECT_all(_autoselect(_hanmode));
     registerhgrfont(_ISPC_font);
     registerkssfont(_IKS_font);
