@@ -15,6 +15,7 @@
 namespace storytest {
 
 bool KeyHost::keyboardIdle(bool waiting) {
+    if (onIdle) onIdle(waiting);
     if (!keys.empty()) {
         uint16_t key = keys.front();
         keys.pop_front();

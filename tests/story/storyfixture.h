@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     std::deque<uint16_t> keys;
     long idlePolls = 0;
     int waits = 0;      // times the program waited for a key with none there
+    // Told of every look at an empty keyboard, before any key is given.
+    std::function<void(bool waiting)> onIdle;
     bool keyboardIdle(bool waiting) override;
 };
 

@@ -180,10 +180,11 @@ TEST(StoryWriter, ReadingNamesWhatThePlayerWouldReadDifferently) {
 }
 
 TEST(StoryWriter, CommandLineWritesAndReads) {
+    // The tool is built beside this test program, in the build folder.
     const char* bin = std::getenv("GAME_BINARY_DIR");
-    if (bin == nullptr) GTEST_SKIP() << "GAME_BINARY_DIR not set";
-    std::filesystem::path tool = std::filesystem::path(bin) / "tools/storywriter/storywriter";
-    ASSERT_TRUE(std::filesystem::exists(tool));
+    std::filesystem::path build = bin ? std::filesystem::path(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::filesystem::path tool = build / "tools/storywriter/storywriter";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     auto dir = std::filesystem::temp_directory_path() / ("storywriter-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto put = [&](const char* name, const std::string& text) {

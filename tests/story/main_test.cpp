@@ -1,0 +1,112 @@
+// The program entry: start-up, logo screen, story, credits screen.
+#include <string>
+
+#include "hangul/hangul.h"
+#include "story/story.h"
+#include "storyfixture.h"
+
+using namespace storytest;
+
+namespace {
+
+class Entry : public StoryTest {
+protected:
+    int run(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        try {
+            return game::main(int(args.size()), argv.data());
+        } catch (const pc::ExitCalled& e) {
+            exitCode = e.code;
+            return -100;
+        }
+    }
+    // Pixels of colour c in a text row of 8 x 16 cells from column 27 on.
+    static int inRow(int row, int c) {
+        int n = 0;
+        for (int y = (row - 1) * 16; y < row * 16; y++)
+            for (int x = 26 * 8; x < 640; x++) n += pc::vga().pixel(x, y) == c;
+        return n;
+    }
+    int exitCode = 0;
+};
+
+}  // namespace
+
+TEST_F(Entry, WithoutAStoryNameTheCreditsFollowAtOnce) {
+    EXPECT_EQ(run({"game"}), 0);
+    EXPECT_TRUE(pc::vga().graphics());
+    EXPECT_EQ(_hanmode, 3);
+    EXPECT_EQ(readFile("GAME.SAV").size(), 1000u);
+    EXPECT_GT(inRow(3, 15), 100);    // the author credit
+    EXPECT_GT(inRow(24, 15), 100);   // the maker's notice
+    EXPECT_EQ(inRow(12, 15), 0);
+}
+
+TEST_F(Entry, LogoScreenThenStoryThenCredits) {
+    startScreen();   // only to make the picture records
+    writeFile("LOGO.DAT", pictureRecord(8, 4, 9) + pictureRecord(16, 2, 12));
+    std::string pal(96, '\0');
+    pal[3 * 9] = char(4 * 40);
+    pal[48 + 3 * 12] = char(4 * 50);
+    writeFile("KIB.PAL", pal);
+    writeFile("LOGO.MID", tune(2));
+    writeFile("BYE.MID", tune(2));
+    writeStory("STORY", "VW 1 1\nCLS\n");
+    reboot([](pc::Config&) {});   // a machine that has run nothing yet
+
+    // While the logo tune plays, the logo screen stands.
+    bool sawLogo = false;
+    host.onIdle = [&](bool) {
+        if (sawLogo || variable(1) == 1) return;
+        sawLogo = true;
+        EXPECT_EQ(pc::vga().pixel(120, 50), 9);
+        EXPECT_EQ(pc::vga().pixel(127, 53), 9);
+        EXPECT_EQ(pc::vga().dac(pc::vga().attribute(9))[0], 40);
+        EXPECT_GT(inRow(24, 15), 100);
+    };
+    EXPECT_EQ(run({"game", "story"}), 0);
+    EXPECT_TRUE(sawLogo);
+    EXPECT_EQ(variable(1), 1);
+    EXPECT_GE(pc::clock(), long(2 * 2 * 18.2) - 4);   // both tunes played to their end
+
+    EXPECT_EQ(pc::vga().pixel(120, 50), 0);    // the logo is gone
+    EXPECT_EQ(pc::vga().pixel(137, 80), 12);   // the credits picture
+    EXPECT_EQ(pc::vga().pixel(152, 81), 12);
+    EXPECT_EQ(pc::vga().dac(pc::vga().attribute(12))[0], 50);
+    EXPECT_GT(inRow(3, 15), 100);
+    EXPECT_GT(inRow(24, 15), 100);
+
+    // The library's closing routine runs at exit and puts the text mode back.
+    EXPECT_THROW(pc::exit(0), pc::ExitCalled);
+    EXPECT_FALSE(pc::vga().graphics());
+}
+
+TEST_F(Entry, EscEndsTheLogoTuneAndTheStoryStarts) {
+    writeFile("LOGO.MID", tune(60));
+    writeStory("S", "VW 1 1\n");
+    pc::keyboard().push(KEY_A);
+    pc::keyboard().push(KEY_ESC);
+    EXPECT_EQ(run({"game", "S"}), 0);
+    EXPECT_EQ(variable(1), 1);
+    EXPECT_LT(pc::clock(), long(10 * 18.2));
+}
+
+TEST_F(Entry, QuitFromTheEscMenuEndsTheStoryAndTheCreditsFollow) {
+    writeStory("S", "VW 1 1\nVW 2 1\n");
+    pc::keyboard().push(KEY_ESC);
+    host.keys = {KEY_DOWN, KEY_DOWN, KEY_ENTER};
+    EXPECT_EQ(run({"game", "S"}), 0);
+    EXPECT_EQ(variable(1), 0);
+    EXPECT_GT(inRow(3, 15), 100);
+}
+
+TEST_F(Entry, QuitDuringTypewriterTextEndsTheProgram) {
+    writeStory("S", "TS 1\nHello there\nVW 1 1\n");
+    host.keys = {NO_KEY, NO_KEY, KEY_ESC, KEY_DOWN, KEY_DOWN, KEY_ENTER};
+    EXPECT_EQ(run({"game", "S"}), -100);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(variable(1), 0);
+    EXPECT_EQ(inRow(3, 15), 0);   // no credits
+}
