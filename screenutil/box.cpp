@@ -104,15 +104,22 @@ void box3(int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t color, int
 void NoticeBox(uint8_t* str) {
     int16_t cols = int16_t(_CW->width / _CW->charspace);
     int16_t right = int16_t((cols - 18) * 8);
+    // A window too narrow for the box leaves no area to save: the notice is
+    // still shown and waited for, with nothing to put back.
     int32_t size = himagesize(144, 160, right, 208);
-    void* under = size > 0 ? pc::farmalloc(uint32_t(size)) : nullptr;
-    if (under == nullptr) printerr(1, "Memory Error..Menu..");
-    hgetimage(144, 160, right, 208, under);
+    void* under = nullptr;
+    if (size > 0) {
+        under = pc::farmalloc(uint32_t(size));
+        if (under == nullptr) printerr(1, "Memory Error..Menu..");
+        hgetimage(144, 160, right, 208, under);
+    }
     box2(144, 160, right, 208, _colormap[7]);
     _CW->forecolor = _colormap[4];
     int16_t len = int16_t(std::strlen(reinterpret_cast<const char*>(str)));
     hprintfxy(int16_t(cols / 2 - len / 2 + 1), 12, "%s", str);
     getxch();
-    hputimage(144, 160, under);
-    pc::farfree(under);
+    if (under != nullptr) {
+        hputimage(144, 160, under);
+        pc::farfree(under);
+    }
 }

@@ -29,10 +29,15 @@ int16_t ListMenu(int16_t x, int16_t y, uint8_t** list, int16_t max) {
     int16_t px2 = int16_t(px + int32_t(len) * 8 + 16);
     int16_t py2 = int16_t(py + max * 16 + 32);
 
+    // A box too large for the coordinates has no size to save; the menu
+    // still works, with nothing to put back.
     int32_t size = himagesize(px, py, px2, py2);
-    void* under = size > 0 ? pc::farmalloc(uint32_t(size)) : nullptr;
-    if (under == nullptr) printerr(1, "Memory Error..Menu..");
-    hgetimage(px, py, px2, py2, under);
+    void* under = nullptr;
+    if (size > 0) {
+        under = pc::farmalloc(uint32_t(size));
+        if (under == nullptr) printerr(1, "Memory Error..Menu..");
+        hgetimage(px, py, px2, py2, under);
+    }
     box3(px, py, px2, py2, _colormap[7], 5);
 
     for (int16_t i = 0; i < max; i++) printEntry(x, y, list, i, _colormap[8]);
@@ -52,7 +57,9 @@ int16_t ListMenu(int16_t x, int16_t y, uint8_t** list, int16_t max) {
             printEntry(x, y, list, current, _colormap[15]);
         }
     }
-    hputimage(px, py, under);
-    pc::farfree(under);
+    if (under != nullptr) {
+        hputimage(px, py, under);
+        pc::farfree(under);
+    }
     return key == 0x001B ? -1 : current;
 }

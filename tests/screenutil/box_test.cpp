@@ -177,6 +177,16 @@ TEST_F(Boxes, NoticeOfOddLengthStartsAtCell31) {
     EXPECT_LT(leftmost, 248);
 }
 
+TEST_F(Boxes, NoticeOnAWindowTooNarrowForTheBoxStillWaitsForTheKey) {
+    window_t saved = _defwin;
+    hsetwindowpxy(&_defwin, 0, 0, 199, 479, 15, 0, nullptr);   // 25 columns: the box would end at 56
+    gfx::KeyScript keys({gfx::KEY_A});
+    NoticeBox(DAT_ERROR);
+    _defwin = saved;
+    EXPECT_TRUE(keys.done());
+    EXPECT_EQ(keys.shots.size(), 1u);
+}
+
 TEST_F(Boxes, NoticeWithoutMemoryEndsTheProgram) {
     gfx::start(gfx::Screen::Vga480, 1000);
     try {

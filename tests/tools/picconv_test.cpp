@@ -1,5 +1,7 @@
 // The picture converter, run as the program a story author runs.
+#include "hangul/gfxscreen.h"
 #include "screenutil/gdfrecord.h"
+#include "screenutil/screenutil.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -332,6 +334,82 @@ TEST_F(Picconv, IndexedPngKeepsItsPaletteOrderEvenWithUnusedEntries) {
     ASSERT_EQ(back.size(), 16u);
     EXPECT_EQ(back[0], pal[0]);
     EXPECT_EQ(back[1], pal[1]);
+}
+
+// The player's reader draws what the converter wrote.
+class PicconvAndReader : public Picconv {
+protected:
+    void startPlayer() {
+        gfx::start(gfx::Screen::Vga480, 16u << 20, dir.string());
+        hsolidbarpxy(0, 0, 639, 479, 0);
+    }
+    static uint8_t* str(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
+    // Colour index of each of SIXTEEN, as the palette record gives it.
+    std::vector<int> indexOf(const std::string& palfile, int record) {
+        std::vector<uint8_t> p = bytes(path(palfile));
+        std::vector<int> idx;
+        for (Rgb c : SIXTEEN) {
+            int found = -1;
+            for (int i = 0; i < 16; i++)
+                if (Rgb{p[48 * record + 3 * i], p[48 * record + 3 * i + 1], p[48 * record + 3 * i + 2]} == c) found = i;
+            idx.push_back(found);
+        }
+        return idx;
+    }
+    int colourIndex(Rgb c, const std::vector<int>& idx) {
+        for (size_t k = 0; k < SIXTEEN.size(); k++)
+            if (SIXTEEN[k] == c) return idx[k];
+        return -1;
+    }
+};
+
+TEST_F(PicconvAndReader, AgreeOnPicturesOfEveryBitOffset) {
+    Picture pic = pattern(13, 7, SIXTEEN);
+    ASSERT_TRUE(writePng(path("in.png"), pic));
+    for (int b = 0; b < 8; b++)
+        ASSERT_EQ(run("add " + path("PICS.DAT") + " " + path("in.png") + " --offset " + std::to_string(b) +
+                      " --pal " + path("PICS.PAL")),
+                  0);
+    startPlayer();
+    std::vector<int> idx = indexOf("PICS.PAL", 0);
+    for (int b = 0; b < 8; b++)
+        for (int x : {100, 203, 306}) {
+            SCOPED_TRACE("offset " + std::to_string(b) + " at " + std::to_string(x));
+            std::string name = "pics.dat ", pal = "PICS.PAL ";
+            PutGDF(int16_t(x), int16_t(40 + 10 * b), str(name), uint8_t(b), str(pal), uint8_t(b));
+            for (int y = 0; y < 7; y++)
+                for (int c = 0; c < 13; c++)
+                    ASSERT_EQ(pc::vga().pixel(x + c, 40 + 10 * b + y), colourIndex(pic.at(c, y), idx)) << c << "," << y;
+            EXPECT_EQ(pc::vga().pixel(x - 1, 40 + 10 * b), 0);
+            EXPECT_EQ(pc::vga().pixel(x + 13, 40 + 10 * b), 0);
+            // The palette's colours reach the registers the colours show through.
+            std::vector<uint8_t> p = bytes(path("PICS.PAL"));
+            for (int i = 0; i < 16; i++) {
+                const uint8_t* d = pc::vga().dac(hgetpalette(int16_t(i)));
+                EXPECT_EQ(d[0], p[48 * b + 3 * i] >> 2);
+                EXPECT_EQ(d[1], p[48 * b + 3 * i + 1] >> 2);
+                EXPECT_EQ(d[2], p[48 * b + 3 * i + 2] >> 2);
+            }
+        }
+}
+
+TEST_F(PicconvAndReader, AgreeOnAFullScreen) {
+    Picture pic{640, 480, {}};
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) pic.px.push_back(SIXTEEN[size_t((x / 9 + y / 5 + (x ^ y) % 3) % 16)]);
+    ASSERT_TRUE(writePng(path("in.png"), pic));
+    ASSERT_TRUE(writePng(path("dark.png"), Picture{1, 1, {Rgb{0, 0, 0}}}));
+    // The full-screen call reads palette record 1: record 0 is another.
+    ASSERT_EQ(run("palette " + path("SCENE.PAL") + " " + path("dark.png")), 0);
+    ASSERT_EQ(run("screen " + path("SCENE.DAT") + " " + path("in.png") + " --pal " + path("SCENE.PAL")), 0);
+    startPlayer();
+    std::string name = "SCENE.DAT", pal = "SCENE.PAL";
+    SPutGDF(str(name), str(pal));
+    std::vector<int> idx = indexOf("SCENE.PAL", 1);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) ASSERT_EQ(pc::vga().pixel(x, y), colourIndex(pic.at(x, y), idx)) << x << "," << y;
+    std::vector<uint8_t> p = bytes(path("SCENE.PAL"));
+    for (int i = 0; i < 16; i++) EXPECT_EQ(pc::vga().dac(hgetpalette(int16_t(i)))[0], p[48 + 3 * i] >> 2);
 }
 
 }  // namespace
