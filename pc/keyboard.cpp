@@ -10,7 +10,11 @@ namespace {
 // A stretch of polls that found the buffer empty, with nothing drawn in
 // between, is the program waiting for a key once it has lasted this long.
 constexpr uint64_t WAIT_AFTER = PIT_HZ / 2;
-// After this many such polls nothing will happen before the next event.
+// A stretch this long (and this many polls) is a polling loop: nothing will
+// happen before the next event, so the machine stops spinning until then. A
+// program that polls once between other work (the script loop's Esc test)
+// never gets there.
+constexpr uint64_t IDLE_AFTER = PIT_HZ / 100;
 constexpr int IDLE_AFTER_POLLS = 16;
 
 struct KeyboardState {
@@ -64,7 +68,7 @@ void emptyPoll() {
     bool more = host().keyboardIdle(waiting);
     if (kb.count > 0) return;
     if (!more && waiting) pc::exit(EXIT_NO_MORE_KEYS);
-    if (kb.emptyPolls >= IDLE_AFTER_POLLS) idleUntil(nextEvent());
+    if (kb.emptyPolls >= IDLE_AFTER_POLLS && t - kb.stretchStart >= IDLE_AFTER) idleUntil(nextEvent());
 }
 
 uint16_t waitForKey() {

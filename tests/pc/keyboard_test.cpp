@@ -134,8 +134,21 @@ TEST_F(Machine, PollingLoopLikeGetxchIsAWaitToo) {
         if (!(r.x.flags & pc::FLAG_ZERO)) break;
     }
     EXPECT_EQ(h.waits, 1);
-    EXPECT_LT(loops, 200);
+    EXPECT_LT(loops, 2000);   // it spun a little, then went from tick to tick
     EXPECT_EQ(call(0x16, 0x1000).x.ax, 0x011B);
+    pc::setHost(nullptr);
+}
+
+TEST_F(Machine, OccasionalPollsDoNotStopTheClock) {
+    TypingHost h;
+    pc::setHost(&h);
+    uint64_t start = pc::now();
+    for (int i = 0; i < 300; ++i) {
+        call(0x16, 0x1100);
+        pc::advance(20);   // the work of one script line
+    }
+    EXPECT_LT(pc::now() - start, uint64_t(pc::PIT_HZ / 100));
+    EXPECT_EQ(h.polls, 300);
     pc::setHost(nullptr);
 }
 

@@ -1,6 +1,8 @@
 // The timer, the interrupt controller, vector 8 and the time of day.
 #include "machine_test.h"
 
+#include <chrono>
+
 namespace {
 
 int calls = 0;
@@ -167,6 +169,40 @@ TEST_F(Timer, CountReadsBackThroughTheLatch) {
     uint16_t count = uint16_t(lo | hi << 8);
     EXPECT_LE(count, 700);
     EXPECT_GE(count, 690);
+}
+
+}  // namespace
+
+namespace {
+
+struct ServiceCounter : pc::Host {
+    int services = 0;
+    void service() override { ++services; }
+};
+
+TEST_F(Timer, HostServiceSixtyTimesASecond) {
+    ServiceCounter h;
+    pc::setHost(&h);
+    pc::advance(pc::PIT_HZ);
+    EXPECT_NEAR(h.services, 60, 1);
+    pc::setHost(nullptr);
+}
+
+TEST_F(Timer, RealClockFollowsTheWallClock) {
+    pc::Config c;
+    c.clock = pc::ClockKind::Real;
+    boot(c);
+    auto start = std::chrono::steady_clock::now();
+    pc::advance(pc::PIT_HZ / 4);   // waits a quarter of a second
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 0.24);
+    EXPECT_LT(waited, 2.0);
+    EXPECT_GE(pc::clock(), 4);
+    EXPECT_LE(pc::clock(), 40);
+    // Calls cost no machine time of their own on the real clock.
+    uint64_t t = pc::now();
+    for (int i = 0; i < 1000; ++i) pc::inp(0x21);
+    EXPECT_LT(pc::now() - t, uint64_t(pc::PIT_HZ / 10));
 }
 
 }  // namespace
