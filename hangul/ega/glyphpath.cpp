@@ -15,25 +15,38 @@ glyphsetup_t EGA_fontsetup16(int16_t x, int16_t y, const uint8_t* glyph) {
     return g;
 }
 
+glyphsetup_t EGA_fontsetup24(int16_t x, int16_t y, const uint8_t* glyph) {
+    glyphsetup_t g;
+    g.ega = _isega != 0;
+    g.addr = EGA_calcaddr(x, y);
+    g.stride = _bpsl;
+    g.glyph = glyph;
+    EGA_gc(1, 0x0F);
+    g.shift = int16_t(x & 7);
+    return g;
+}
+
 bool EGA_glyphclipped(int16_t x, int16_t y, int16_t w, int16_t h, int16_t clip[4]) {
     if (!_isclip || !_checkarea) return false;
     return !_checkarea(x, y, w, h, &clip[0], &clip[1], &clip[2], &clip[3]);
 }
 
 void EGA_clippedglyph(const glyphsetup_t& g, int16_t x, int16_t y, int16_t w, int16_t h, int16_t fore,
-                      int16_t back, bool replace, const int16_t clip[4]) {
+                      int16_t back, bool replace, const int16_t clip[4], int16_t xmag, int16_t ymag) {
     const int16_t left = clip[0], top = clip[1], right = clip[2], bottom = clip[3];
-    const int bytesPerRow = w / 8;
+    const int bytesPerRow = (w + 7) / 8;
+    const int16_t cellW = int16_t(w * xmag), cellH = int16_t(h * ymag);
     EGA_gc(5, 2);
     uint16_t rowAddr = g.addr;
-    for (int16_t r = 0; r < h; ++r, rowAddr = uint16_t(rowAddr + g.stride)) {
+    for (int16_t r = 0; r < cellH; ++r, rowAddr = uint16_t(rowAddr + g.stride)) {
         const int16_t Y = int16_t(y + r);
-        const uint8_t* row = g.glyph + r * bytesPerRow;
+        const uint8_t* row = g.glyph + (r / ymag) * bytesPerRow;
         uint16_t addr = rowAddr;
         uint8_t mask = uint8_t(0x80 >> g.shift);
-        for (int16_t c = 0; c < w; ++c) {
+        for (int16_t c = 0; c < cellW; ++c) {
             const int16_t X = int16_t(x + c);
-            const bool bit = (row[c >> 3] >> (7 - (c & 7))) & 1;
+            const int16_t b = int16_t(c / xmag);
+            const bool bit = (row[b >> 3] >> (7 - (b & 7))) & 1;
             const uint16_t here = addr;
             mask = uint8_t(mask >> 1);
             if (!mask) {

@@ -7,22 +7,11 @@
 void EGA_hbackscroll(int16_t, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hscroll(int16_t, int16_t, int16_t, int16_t, int16_t) {}
 
-// Register save and restore.
-uint8_t _EGA_MMR = 0;
-uint8_t _EGA_GCR[9] = {};
-const uint8_t _EGA_DEFREGS[10] = {0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
-void EGA_hsaveregs() {}
-void EGA_hloadregs() {}
-
 // Glyph writers, replace mode.
-void EGA_hputfont12x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
-void EGA_hputfont24x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputfont8nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputfont16nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 
 // Glyph writers, OR mode.
-void EGA_hputORfont12x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
-void EGA_hputORfont24x24(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputORfont8nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 void EGA_hputORfont16nx16m(int16_t, int16_t, uint8_t*, int16_t, int16_t, int16_t, int16_t) {}
 
