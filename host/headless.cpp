@@ -1,0 +1,94 @@
+// The headless front end.
+#include "host/headless.h"
+
+#include "host/pngshot.h"
+#include "pc/devices.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace host {
+
+bool Headless::start(HeadlessOptions options, std::string* error) {
+    options_ = std::move(options);
+    next_ = 0;
+    inWait_ = false;
+    shots_ = 0;
+    if (!options_.shots.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.shots, ec);
+        if (!std::filesystem::is_directory(options_.shots)) {
+            if (error) *error = options_.shots + ": cannot be made a folder for screenshots";
+            return false;
+        }
+    }
+    if (!options_.midiLog.empty() && !log_.open(options_.midiLog, error)) return false;
+    return true;
+}
+
+void Headless::shot(const char* why) {
+    if (options_.shots.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-%s.png", ++shots_, why);
+    std::string error;
+    if (!saveScreen(options_.shots + "/" + options_.shotPrefix + name, &error))
+        std::fprintf(stderr, "game: screenshot: %s\n", error.c_str());
+}
+
+void Headless::type(const KeyLine& line) {
+    for (uint16_t k : line.keys) {
+        if (!pc::keyboard().push(k)) {
+            std::fprintf(stderr, "game: key script line %d: the keyboard buffer is full, a key is lost\n",
+                         line.line);
+            break;
+        }
+    }
+    ++next_;
+    inWait_ = false;
+}
+
+bool Headless::keyboardIdle(bool waiting) {
+    uint64_t t = pc::now();
+    if (waiting && !inWait_) {
+        inWait_ = true;
+        waitStart_ = t;
+        shot("wait");
+    } else if (!waiting) {
+        inWait_ = false;
+    }
+    if (next_ < options_.keys.lines.size()) {
+        const KeyLine& line = options_.keys.lines[next_];
+        bool due = false;
+        switch (line.when) {
+        case KeyLine::When::Poll: due = true; break;
+        case KeyLine::When::Time: due = t >= line.at; break;
+        case KeyLine::When::Wait: due = waiting && t - waitStart_ >= line.at; break;
+        }
+        if (due) type(line);
+        return true;
+    }
+    if (!waiting || t - waitStart_ < options_.patience) return true;
+    if (options_.haveScript)
+        std::fputs("game: the key script is used up and the program waits for a key\n", stderr);
+    else
+        std::fputs("game: the program waits for a key and there is no key script (GAME_KEYS)\n", stderr);
+    return false;
+}
+
+void Headless::midiByte(uint8_t byte, uint64_t time) { log_.byte(byte, time); }
+
+void Headless::idleUntil(uint64_t until) {
+    // Only on the real clock: sleep a little at a time.
+    uint64_t t = pc::now();
+    if (until <= t) return;
+    uint64_t us = (until - t) * 1000000 / pc::PIT_HZ;
+    std::this_thread::sleep_for(std::chrono::microseconds(us < 20000 ? us : 20000));
+}
+
+void Headless::exiting(int) { shot("exit"); }
+
+void Headless::shutdown(int) { log_.close(); }
+
+}  // namespace host

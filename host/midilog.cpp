@@ -1,0 +1,34 @@
+// Writing the MIDI log.
+#include "host/midilog.h"
+
+#include "pc/pc.h"
+
+#include <cinttypes>
+
+namespace host {
+
+MidiLog::~MidiLog() { close(); }
+
+bool MidiLog::open(const std::string& path, std::string* error) {
+    close();
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+        if (error) *error = path + ": cannot be created";
+        return false;
+    }
+    std::fputs("# MIDI bytes: machine time in PIT counts (1193182 a second), seconds, byte\n", file_);
+    return true;
+}
+
+void MidiLog::byte(uint8_t b, uint64_t time) {
+    if (!file_) return;
+    std::fprintf(file_, "%" PRIu64 " %" PRIu64 ".%06" PRIu64 " %02X\n", time, time / pc::PIT_HZ,
+                 time % pc::PIT_HZ * 1000000 / pc::PIT_HZ, b);
+}
+
+void MidiLog::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+}  // namespace host

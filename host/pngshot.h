@@ -1,0 +1,17 @@
+// Screenshots of the stand-in PC's screen as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Writes width x height 0xRRGGBB pixels as an 8-bit RGB PNG; false (and the
+// reason in `error`) when the file cannot be written.
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height, std::string* error);
+
+// The screen as the monitor shows it, through the attribute palette and the
+// DAC (640 x 480 in mode 12h, 640 x 350 in mode 10h, ...).
+bool saveScreen(const std::string& path, std::string* error);
+
+}  // namespace host

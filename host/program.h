@@ -1,0 +1,14 @@
+// The process around the player: the front end and the machine chosen from
+// the environment, a fresh machine whose DOS current directory is the
+// current folder, the player's entry, and the end through pc::exit so that
+// the exit handlers run and the host can flush its screenshot and MIDI log.
+#pragma once
+
+namespace host {
+
+// Exit code when the environment's settings are wrong.
+constexpr int EXIT_BAD_SETTINGS = 2;
+
+[[noreturn]] void runProgram(int argc, char* argv[], int (*entry)(int argc, char* argv[]));
+
+}  // namespace host

@@ -1,0 +1,334 @@
+// The headless runner: key scripts typed at waits, screenshots, MIDI log,
+// and the clean end when the keys are used up.
+#include "host/frontend.h"
+#include "host/headless.h"
+#include "host/midilog.h"
+#include "host/pngshot.h"
+#include "host/program.h"
+#include "pc/devices.h"
+#include "pc/pc.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch(const std::string& what) {
+    fs::path p = fs::temp_directory_path() /
+                 ("headless-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
+    fs::remove_all(p);
+    return p;
+}
+
+// Waits for a key the way the screen library's getxch does: polls until one
+// is there, then reads it.
+uint16_t waitKey() {
+    for (;;) {
+        pc::REGS r{};
+        r.x.ax = 0x1100;
+        r.x.flags = pc::FLAG_ZERO;
+        pc::int86(0x16, &r, &r);
+        if (!(r.x.flags & pc::FLAG_ZERO)) break;
+    }
+    pc::REGS r{};
+    r.x.ax = 0x1000;
+    pc::int86(0x16, &r, &r);
+    return r.x.ax;
+}
+
+uint16_t pollKey() {
+    pc::REGS r{};
+    r.x.ax = 0x1100;
+    pc::int86(0x16, &r, &r);
+    if (r.x.flags & pc::FLAG_ZERO) return 0;
+    r.x.ax = 0x1000;
+    pc::int86(0x16, &r, &r);
+    return r.x.ax;
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    host::Headless headless;
+    void SetUp() override {
+        pc::Config c;
+        c.exitThrows = true;
+        pc::boot(c);
+    }
+    void TearDown() override { pc::setHost(nullptr); }
+    void start(const std::string& script, host::HeadlessOptions o = {}) {
+        std::string error;
+        ASSERT_TRUE(host::parseKeyScript(script, o.keys, error)) << error;
+        o.haveScript = true;
+        ASSERT_TRUE(headless.start(std::move(o), &error)) << error;
+        pc::setHost(&headless);
+    }
+};
+
+TEST_F(HeadlessRun, KeysComeAtTheWaitsInOrder) {
+    start("Enter\nDown Down Enter\n\"ab\"\n");
+    EXPECT_EQ(waitKey(), 0x1C0D);
+    EXPECT_EQ(waitKey(), 0x50E0);
+    EXPECT_EQ(pc::keyboard().count(), 2);   // typed together
+    EXPECT_EQ(waitKey(), 0x50E0);
+    EXPECT_EQ(waitKey(), 0x1C0D);
+    EXPECT_EQ(waitKey(), 0x1E61);
+    EXPECT_EQ(waitKey(), 0x3062);
+    EXPECT_EQ(headless.linesLeft(), 0u);
+}
+
+TEST_F(HeadlessRun, PollingBetweenLinesGetsNothing) {
+    start("Esc\n");
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(pollKey(), 0);
+        pc::pokeb(0xA000, 0, uint8_t(i));   // drawing in between: no wait
+        pc::advance(2000);
+    }
+    EXPECT_EQ(waitKey(), 0x011B);
+}
+
+TEST_F(HeadlessRun, PollLinesAndTimedLines) {
+    start("~ a\n@5 b\n+3 c\n");
+    EXPECT_EQ(pollKey(), 0x1E61);
+    uint64_t t0 = pc::now();
+    EXPECT_EQ(waitKey(), 0x3062);
+    EXPECT_GE(pc::now(), 5ull * pc::PIT_HZ);
+    EXPECT_LT(pc::now(), 5ull * pc::PIT_HZ + pc::PIT_HZ / 5);
+    uint64_t t1 = pc::now();
+    EXPECT_EQ(waitKey(), 0x2E63);
+    EXPECT_GE(pc::now() - t1, 3ull * pc::PIT_HZ + pc::PIT_HZ / 2);
+    (void)t0;
+}
+
+TEST_F(HeadlessRun, UsedUpScriptEndsTheWaitCleanly) {
+    host::HeadlessOptions o;
+    o.patience = 30ull * pc::PIT_HZ;
+    start("Enter\n", o);
+    EXPECT_EQ(waitKey(), 0x1C0D);
+    uint64_t t = pc::now();
+    testing::internal::CaptureStderr();
+    try {
+        waitKey();
+        FAIL() << "a key came from nowhere";
+    } catch (const pc::ExitCalled& e) {
+        EXPECT_EQ(e.code, pc::EXIT_NO_MORE_KEYS);
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "game: the key script is used up and the program waits for a key\n");
+    EXPECT_GE(pc::now() - t, 30ull * pc::PIT_HZ);
+}
+
+TEST_F(HeadlessRun, ScreenshotAtEveryWaitAndAtExit) {
+    fs::path dir = scratch("shots");
+    host::HeadlessOptions o;
+    o.shots = dir.string();
+    start("Enter\nEnter\n", o);
+    pc::REGS r{};
+    r.x.ax = 0x0012;
+    pc::int86(0x10, &r, &r);
+    pc::pokeb(0xA000, 0, 0xFF);   // a white line of 8 pixels at the top left
+    waitKey();
+    waitKey();
+    EXPECT_THROW(pc::exit(0), pc::ExitCalled);
+    EXPECT_TRUE(fs::exists(dir / "0001-wait.png"));
+    EXPECT_TRUE(fs::exists(dir / "0002-wait.png"));
+    EXPECT_TRUE(fs::exists(dir / "0003-exit.png"));
+    EXPECT_EQ(headless.shotsTaken(), 3);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "0003-exit.png").c_str()));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(pixels[0], 0xFF);
+    EXPECT_EQ(pixels[7 * 3 + 2], 0xFF);
+    EXPECT_EQ(pixels[8 * 3], 0x00);
+    fs::remove_all(dir);
+}
+
+TEST_F(HeadlessRun, MidiLogHasEveryByteWithItsTime) {
+    fs::path file = scratch("midi.log");
+    host::HeadlessOptions o;
+    o.midiLog = file.string();
+    start("", o);
+    pc::outp(0x331, 0x3F);
+    pc::inp(0x330);
+    pc::advance(pc::PIT_HZ);
+    for (uint8_t b : {0x90, 0x3C, 0x7F}) pc::outp(0x330, b);
+    EXPECT_THROW(pc::exit(0), pc::ExitCalled);
+    std::ifstream in(file);
+    std::string header, line;
+    std::getline(in, header);
+    EXPECT_EQ(header[0], '#');
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    std::istringstream first(lines[0]);
+    uint64_t counts;
+    std::string seconds, byte;
+    first >> counts >> seconds >> byte;
+    EXPECT_GE(counts, uint64_t(pc::PIT_HZ));
+    EXPECT_EQ(seconds.substr(0, 2), "1.");
+    EXPECT_EQ(byte, "90");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 2), "7F");
+    fs::remove(file);
+}
+
+TEST(PngShot, WritesWhatItIsGiven) {
+    fs::path file = scratch("small.png");
+    uint32_t pixels[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0x000000, 0xFFFFFF};
+    std::string error;
+    ASSERT_TRUE(host::writePng(file.string(), pixels, 3, 2, &error)) << error;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> got(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, got.data(), 0, nullptr));
+    ASSERT_EQ(got.size(), 18u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(got[3 * i], uint8_t(pixels[i] >> 16));
+        EXPECT_EQ(got[3 * i + 1], uint8_t(pixels[i] >> 8));
+        EXPECT_EQ(got[3 * i + 2], uint8_t(pixels[i]));
+    }
+    fs::remove(file);
+    EXPECT_FALSE(host::writePng("/nonexistent/x.png", pixels, 3, 2, &error));
+    EXPECT_EQ(error, "/nonexistent/x.png: cannot be created");
+}
+
+TEST(Machines, FromText) {
+    struct Case {
+        const char* text;
+        bool ok;
+        pc::Adapter adapter;
+        uint8_t code, mode;
+    };
+    for (Case c : {Case{"", true, pc::Adapter::VGA, 0x08, 0x03}, Case{"vga", true, pc::Adapter::VGA, 0x08, 0x03},
+                   Case{"vga-nodcc", true, pc::Adapter::VGA, 0x00, 0x03},
+                   Case{"VGA-0B, mode=00", true, pc::Adapter::VGA, 0x0B, 0x00},
+                   Case{"hercules", true, pc::Adapter::Hercules, 0x08, 0x07},
+                   Case{"ega-mono", true, pc::Adapter::EGA, 0x08, 0x07}, Case{"cga", true, pc::Adapter::CGA, 0x08, 0x03},
+                   Case{"amiga", false, pc::Adapter::VGA, 0, 0}, Case{"vga,mode=zz", false, pc::Adapter::VGA, 0, 0},
+                   Case{"mpu=none,vga", false, pc::Adapter::VGA, 0, 0}}) {
+        pc::Config config;
+        std::string error;
+        EXPECT_EQ(host::machineFromText(c.text, config, error), c.ok) << c.text << ": " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(config.adapter, c.adapter) << c.text;
+        EXPECT_EQ(config.vgaDisplayCode, c.code) << c.text;
+        EXPECT_EQ(config.biosMode, c.mode) << c.text;
+    }
+    pc::Config config;
+    std::string error;
+    ASSERT_TRUE(host::machineFromText("ega,memory=64k,switch=6,keyboard=plain,mpu=320,far=64k,near=1m,clock=real",
+                                      config, error))
+        << error;
+    EXPECT_EQ(config.egaMemory, 0);
+    EXPECT_EQ(config.egaSwitches, 6);
+    EXPECT_FALSE(config.enhancedKeyboard);
+    EXPECT_EQ(config.mpuPort, 0x320);
+    EXPECT_EQ(config.farHeap, 65536u);
+    EXPECT_EQ(config.nearHeap, 1u << 20);
+    EXPECT_EQ(config.clock, pc::ClockKind::Real);
+    ASSERT_TRUE(host::machineFromText("mpu=stuck", config, error));
+    EXPECT_TRUE(config.mpuStuck);
+}
+
+class Environment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"GAME_VIDEO", "GAME_KEYS", "GAME_SHOTS", "GAME_MIDI", "GAME_MACHINE", "DISPLAY",
+                              "WAYLAND_DISPLAY", "GAME_SCALE"})
+            ::unsetenv(v);
+    }
+};
+
+TEST_F(Environment, HeadlessWithoutADisplay) {
+    pc::Host* h = host::chooseHost("DEMO");
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(host::chosenWindow());
+    pc::Config c;
+    c.clock = pc::ClockKind::Real;
+    ASSERT_TRUE(host::chooseMachine(c));
+    EXPECT_EQ(c.clock, pc::ClockKind::Virtual);
+}
+
+TEST_F(Environment, WrongSettingsSayWhat) {
+    fs::path keys = scratch("keys.txt");
+    std::ofstream(keys) << "Enter\nEnter\nSpaceBar\n";
+    ::setenv("GAME_VIDEO", "headless", 1);
+    ::setenv("GAME_KEYS", keys.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "game: GAME_KEYS: " + keys.string() + ":3: unknown key name 'SpaceBar'\n");
+    ::unsetenv("GAME_KEYS");
+    ::setenv("GAME_VIDEO", "telly", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GAME_VIDEO"), std::string::npos);
+    ::setenv("GAME_VIDEO", "headless", 1);
+    ::setenv("GAME_MIDI", "speaker", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GAME_MIDI"), std::string::npos);
+    ::unsetenv("GAME_MIDI");
+    ::setenv("GAME_MACHINE", "vga,far=lots", 1);
+    pc::Config c;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(host::chooseMachine(c));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: GAME_MACHINE: bad machine setting 'far=lots'\n");
+    fs::remove(keys);
+}
+
+// Programs for whole runs.
+int waitsForever(int, char**) {
+    pc::REGS r{};
+    r.x.ax = 0x0012;
+    pc::int86(0x10, &r, &r);
+    for (;;) waitKey();
+}
+
+int readsTwoKeysAndEnds(int, char**) {
+    waitKey();
+    waitKey();
+    return 0;
+}
+
+TEST_F(Environment, WholeRunEndsWithTheKeysUsedUp) {
+    ::setenv("GAME_VIDEO", "headless", 1);
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    EXPECT_EXIT(host::runProgram(2, argv, waitsForever), ::testing::ExitedWithCode(pc::EXIT_NO_MORE_KEYS),
+                "no key script");
+}
+
+TEST_F(Environment, WholeRunEndsNormallyWithAShot) {
+    fs::path keys = scratch("keys.txt"), shots = scratch("shots");
+    std::ofstream(keys) << "a\nb\n";
+    ::setenv("GAME_VIDEO", "headless", 1);
+    ::setenv("GAME_KEYS", keys.c_str(), 1);
+    ::setenv("GAME_SHOTS", shots.c_str(), 1);
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::exists(shots / "0003-exit.png"));
+    fs::remove_all(shots);
+    fs::remove(keys);
+}
+
+}  // namespace

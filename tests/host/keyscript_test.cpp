@@ -1,0 +1,89 @@
+// Reading key scripts.
+#include "host/keyscript.h"
+#include "pc/pc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::KeyLine;
+using host::KeyScript;
+
+TEST(KeyScript, NamesTextAndWhen) {
+    KeyScript s;
+    std::string error;
+    ASSERT_TRUE(host::parseKeyScript("# logo\n"
+                                     "Esc\n"
+                                     "\n"
+                                     "down DOWN Enter   # choose the third\n"
+                                     "\"Hi!\\n\"\n"
+                                     "+2.5 PadEnter\n"
+                                     "@12 F1 F12\n"
+                                     "~ Ctrl+C Alt+X 0x1C0D\n",
+                                     s, error))
+        << error;
+    ASSERT_EQ(s.lines.size(), 6u);
+    EXPECT_EQ(s.lines[0].keys, (std::vector<uint16_t>{0x011B}));
+    EXPECT_EQ(s.lines[0].when, KeyLine::When::Wait);
+    EXPECT_EQ(s.lines[0].at, 0u);
+    EXPECT_EQ(s.lines[0].line, 2);
+    EXPECT_EQ(s.lines[1].keys, (std::vector<uint16_t>{0x50E0, 0x50E0, 0x1C0D}));
+    EXPECT_EQ(s.lines[1].line, 4);
+    EXPECT_EQ(s.lines[2].keys, (std::vector<uint16_t>{0x2348, 0x1769, 0x0221, 0x1C0D}));
+    EXPECT_EQ(s.lines[3].when, KeyLine::When::Wait);
+    EXPECT_EQ(s.lines[3].at, uint64_t(2.5 * pc::PIT_HZ + 0.5));
+    EXPECT_EQ(s.lines[3].keys, (std::vector<uint16_t>{0xE00D}));
+    EXPECT_EQ(s.lines[4].when, KeyLine::When::Time);
+    EXPECT_EQ(s.lines[4].at, 12ull * pc::PIT_HZ);
+    EXPECT_EQ(s.lines[4].keys, (std::vector<uint16_t>{0x3B00, 0x8600}));
+    EXPECT_EQ(s.lines[5].when, KeyLine::When::Poll);
+    EXPECT_EQ(s.lines[5].keys, (std::vector<uint16_t>{0x2E03, 0x2D00, 0x1C0D}));
+}
+
+TEST(KeyScript, KeyWordsOfTheNamedKeys) {
+    struct Case {
+        const char* name;
+        uint16_t word;
+    };
+    for (Case c : {Case{"Enter", 0x1C0D}, Case{"Esc", 0x011B}, Case{"Backspace", 0x0E08}, Case{"Tab", 0x0F09},
+                   Case{"F1", 0x3B00}, Case{"F10", 0x4400}, Case{"Up", 0x48E0}, Case{"PadUp", 0x4800},
+                   Case{"PadDown", 0x5000}, Case{"Space", 0x3920}, Case{"pgdn", 0x51E0}}) {
+        uint16_t w = 0;
+        EXPECT_TRUE(host::keyWordOf(c.name, w)) << c.name;
+        EXPECT_EQ(w, c.word) << c.name;
+    }
+    uint16_t w;
+    EXPECT_TRUE(host::keyWordOfChar('a', w));
+    EXPECT_EQ(w, 0x1E61);
+    EXPECT_TRUE(host::keyWordOfChar('?', w));
+    EXPECT_EQ(w, 0x353F);
+    EXPECT_FALSE(host::keyWordOfChar('\x80', w));
+    for (const char* bad : {"F0", "F13", "Ctrl+1", "Enterr", "0x", "0x12345", ""}) EXPECT_FALSE(host::keyWordOf(bad, w)) << bad;
+}
+
+TEST(KeyScript, ErrorsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (Case c : {Case{"Enter\n\nEsc Foo\n", "3: unknown key name 'Foo'"},
+                   Case{"\"open\n", "1: text without its closing quote"},
+                   Case{"Enter\n+x Enter\n", "2: bad time '+x' (seconds, such as 2.5)"},
+                   Case{"@-1 Esc\n", "1: bad time '@-1' (seconds, such as 2.5)"},
+                   Case{"+3\n", "1: a time but no keys"},
+                   Case{"~\n", "1: a time but no keys"}}) {
+        KeyScript s;
+        std::string error;
+        EXPECT_FALSE(host::parseKeyScript(c.text, s, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(KeyScript, MissingFile) {
+    KeyScript s;
+    std::string error;
+    EXPECT_FALSE(host::loadKeyScript("/nonexistent/keys.txt", s, error));
+    EXPECT_EQ(error, "/nonexistent/keys.txt: cannot be read");
+}
+
+}  // namespace
