@@ -66,6 +66,8 @@ struct Facts {
     std::vector<uint16_t> latchBytes;   // the byte each span began by reading
 };
 
+inline bool isTimerPort(uint16_t port) { return port == 0x20 || port == 0x21 || (port >= 0x40 && port <= 0x43); }
+
 // Reads a record by the driver's rules:
 // - the graphics controller and sequencer are written by 16-bit outputs, and
 //   no other port is touched;
@@ -87,6 +89,9 @@ inline Facts readRecord(const std::vector<pc::Access>& rec) {
         if (f.fault.empty()) f.fault = why;
     };
     for (const pc::Access& a : rec) {
+        // The timer interrupt may come at any safe point; its handler's
+        // acknowledgement to the interrupt controller is not the driver's.
+        if ((a.kind == pc::Access::PortWrite || a.kind == pc::Access::PortRead) && isTimerPort(a.where)) continue;
         const bool disabled = !a.interrupts;
         const bool spanStart = disabled && !inSpan;
         if (spanStart) {

@@ -48,10 +48,19 @@ TEST(SaveRegs, ASecondSaveOverwritesTheFirst) {
     EXPECT_EQ(drv::restingState(), "");
 }
 
+// The accesses of the video ports, without those of a timer interrupt that
+// may fall between them.
+std::vector<pc::Access> videoPorts(const std::vector<pc::Access>& record) {
+    std::vector<pc::Access> out;
+    for (const auto& a : record)
+        if (a.where >= 0x3C0 && a.where <= 0x3CF) out.push_back(a);
+    return out;
+}
+
 TEST(SaveRegs, PortTrafficOnAVga) {
     drv::start(Adapter::Vga);
     scramble(0x0F, kOdd);
-    auto record = drv::watched([] { EGA_hsaveregs(); });
+    auto record = videoPorts(drv::watched([] { EGA_hsaveregs(); }));
     std::vector<pc::Access> want;
     auto out = [&](uint16_t port, uint16_t value, bool wide) {
         want.push_back({pc::Access::PortWrite, port, value, wide, true});
@@ -74,7 +83,7 @@ TEST(SaveRegs, PortTrafficOnAVga) {
     }
 
     // The load writes the Map Mask, then GC 8 down to GC 0, and reads nothing.
-    record = drv::watched([] { EGA_hloadregs(); });
+    record = videoPorts(drv::watched([] { EGA_hloadregs(); }));
     ASSERT_EQ(record.size(), 10u);
     EXPECT_EQ(record[0].where, 0x3C4);
     EXPECT_EQ(record[0].value, 0x0F02);
