@@ -97,6 +97,7 @@ void watchPort(Access::Kind kind, uint16_t port, uint16_t value, bool wide) {
 
 uint8_t vgaRead(uint16_t off) {
     cost(COST_MEMORY);
+    if (!vs.present) return 0xFF;   // no memory at A000h without an EGA or VGA
     // Mode 13h chains the planes: byte n lives in plane n & 3.
     uint16_t at = vs.display == Display::Mode13 ? uint16_t(off >> 2) : off;
     vs.latch = uint32_t(vs.planes[0][at]) | uint32_t(vs.planes[1][at]) << 8 |
@@ -116,6 +117,7 @@ uint8_t vgaRead(uint16_t off) {
 
 void vgaWrite(uint16_t off, uint8_t value) {
     cost(COST_MEMORY);
+    if (!vs.present) return;
     if (watching) vs.record.push_back(Access{Access::MemWrite, off, value, false, irq.flag});
     ++vs.generation;
     if (vs.display == Display::Mode13) {

@@ -140,6 +140,16 @@ TEST_F(Machine, ModeSetKeepsMemoryWhenAsked) {
     EXPECT_EQ(pc::vga().plane(2)[100], 0);
 }
 
+TEST_F(Machine, NoPlanesWithoutAnEgaOrVga) {
+    for (pc::Adapter a : {pc::Adapter::CGA, pc::Adapter::MDA, pc::Adapter::Hercules}) {
+        boot(make(a, a == pc::Adapter::CGA ? 0x03 : 0x07));
+        pc::pokeb(0xA000, 0, 0x12);
+        EXPECT_EQ(pc::peekb(0xA000, 0), 0xFF);
+        EXPECT_EQ(pc::vga().plane(0)[0], 0);
+        EXPECT_EQ(pc::inp(0x3CF), 0xFF);
+    }
+}
+
 TEST_F(Machine, HerculesGraphicsThroughItsPorts) {
     boot(make(pc::Adapter::Hercules, 0x07));
     pc::outp(0x3BF, 0x01);
