@@ -55,8 +55,10 @@ void timerTickStamp()
 void midiTickEvent()
 {
     // Every played event moves its track on by at least one byte or ends it,
-    // so this loop ends within the file.
-    while (!MP.allTrackEnd && MP.currentTime >= MP.willPlayTime) playTrack(MT, &MP);
+    // so this loop ends within the file. An ended track is never played: it
+    // can only be chosen, at 0x7FFFFFFF, when no live track is earlier.
+    while (!MP.allTrackEnd && MT[MP.willPlayTrack].status != TRACK_ENDED && MP.currentTime >= MP.willPlayTime)
+        playTrack(MT, &MP);
     if (MP.allTrackEnd == 1) {
         int pass = currentPlayMidiLoop++;
         if (pass < playMidiLoopCounter && setUpMidiTrack(MP.ptr, MT, &MP) == SETUP_OK) return;

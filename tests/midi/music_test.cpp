@@ -3,6 +3,8 @@
 #include "player.h"
 
 #include "hangul/hangul.h"
+#include "story/story.h"
+#include "story/storyformat.h"
 
 namespace miditest {
 namespace {
@@ -148,17 +150,53 @@ TEST_F(Music, ExitAfterATempoChangeGivesTheTimerItsRateBack)
     expectStopped();
 }
 
+// A story file of the given script lines.
+smf::Bytes storyFile(std::initializer_list<std::string> lines)
+{
+    smf::Bytes b(STORY_HEADER, STORY_HEADER + STORY_HEADER_SIZE);
+    b.push_back(STORY_HEADER_END);
+    for (const std::string& line : lines) {
+        b.push_back(uint8_t(line.size() + 1));
+        for (char c : line) b.push_back(StoryScramble(uint8_t(c)));
+        b.push_back(StoryScramble(STORY_LINE_END));
+    }
+    return b;
+}
+
+TEST_F(Music, TheStorysEndStopsTheSong)
+{
+    writeSong("SONG.MID", 1000);
+    write("TALE.KIB", storyFile({"PM SONG.MID", "END", "PM SONG.MID"}));
+    char tale[] = "TALE";
+    MainLoop(reinterpret_cast<uint8_t*>(tale));
+    expectStopped();
+    EXPECT_EQ(_tmpMidiPtr[0], nullptr);
+    EXPECT_EQ(sentFrom(0), allVolumes(127) + allSoundOff());   // started, then stopped before its first tick
+}
+
+TEST_F(Music, SmStopsTheSongAndTheStoryGoesOn)
+{
+    writeSong("SONG.MID", 1000);
+    write("TALE.KIB", storyFile({"PM SONG.MID", "SM", "PM NONE.MID", "SM"}));
+    char tale[] = "TALE";
+    MainLoop(reinterpret_cast<uint8_t*>(tale));
+    expectStopped();
+    EXPECT_EQ(sentFrom(0), allVolumes(127) + allSoundOff());
+}
+
 TEST_F(Music, FatalErrorOfTheScreenLibraryStopsTheSong)
 {
     writeSong("SONG.MID", 1000);
     char song[] = "SONG.MID";
     PlayMusic(song);
     runFor(65536 * 3);
+    int code = -1;
     try {
         puterr("fatal", 1);
     } catch (const pc::ExitCalled& e) {
-        EXPECT_EQ(e.code, 1);
+        code = e.code;
     }
+    EXPECT_EQ(code, 1);
     expectStopped();
 }
 

@@ -314,5 +314,23 @@ TEST_F(Playback, AFarEventWaitsWhileTheOtherTracksPlay)
     EXPECT_EQ(MT[0].timeStamp, 0x0FFFFFFF);
 }
 
+TEST_F(Playback, TheTickCountWrapsWithoutStoppingTheHandler)
+{
+    // Track 0 ends at once; track 1's event lies at the last tick there is,
+    // where it ties with the ended track 0 and is never chosen.
+    smf::File f;
+    f.tracks.push_back(smf::Track{}.end());
+    f.tracks.push_back(smf::Track{}.at(0x7FFFFFFF, {0x90, 1, 1}).end());
+    ASSERT_EQ(play(f), MIDI_PLAYING);
+    runFor(65536 * 2);
+    pc::disable();
+    MP.currentTime = 0x7FFFFFFD;
+    pc::enable();
+    runFor(65536 * 5);   // through 0x7FFFFFFF and over into negative ticks
+    EXPECT_LT(MP.currentTime, 0);
+    EXPECT_TRUE(sentFrom(START).empty());
+    EXPECT_EQ(flagMidiPlay, 1);
+}
+
 }  // namespace
 }  // namespace miditest

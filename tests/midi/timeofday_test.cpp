@@ -81,6 +81,8 @@ TEST_P(TimeOfDay, ClockKeepsTimeOverAMinuteOfMusic)
     double expectedTicks = double(elapsed) / 65536;
     double slack = 3 + double(song.tempos.size());
     EXPECT_NEAR(double(pc::clock() - clock0), expectedTicks, slack);
+    RecordProperty("clockLagTicks", std::to_string(expectedTicks - double(pc::clock() - clock0)));
+    RecordProperty("interrupts", playerCalls + biosOnlyCalls);
     EXPECT_GT(playerCalls, 0);
     pc::vector(8) = bios;
 }
@@ -110,7 +112,8 @@ TEST_F(Bench, TenPassesKeepTheTimeOfDay)
     ASSERT_TRUE(runToEnd());
     double ticks = double(pc::now() - t0) / 65536;
     EXPECT_NEAR(ticks / 18.2, 10 * 1200 * 6213.0 / pc::PIT_HZ, 1.0);
-    EXPECT_NEAR(double(pc::clock() - clock0), ticks, 2 + 2 * 10);
+    EXPECT_NEAR(double(pc::clock() - clock0), ticks, 2 + 10);
+    RecordProperty("clockLagTicks", std::to_string(ticks - double(pc::clock() - clock0)));
 }
 
 }  // namespace
