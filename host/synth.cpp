@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -25,6 +28,32 @@ void quietFluidSynth() {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
 }
+
+// Sends standard error to /dev/null while it lives.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 }  // namespace
 
@@ -121,38 +150,42 @@ void Synth::render(float* stereo, int frames) {
 
 std::unique_ptr<SynthOutput> SynthOutput::open() {
     std::unique_ptr<SynthOutput> out(new SynthOutput);
-    std::string soundfont = findSoundfont();
-    if (soundfont.empty()) {
-        std::fprintf(stderr, "game: no General MIDI soundfont found (GAME_SOUNDFONT names one); "
-                             "the music is silent\n");
-        return out;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "game: no sound (%s); the music is silent\n", SDL_GetError());
-        return out;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = kAudioRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = kAudioFrames;
-    want.callback = &SynthOutput::callback;
-    want.userdata = out.get();
-    out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (out->device_ == 0) {
-        std::fprintf(stderr, "game: no sound device (%s); the music is silent\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return out;
-    }
     std::string error;
-    out->synth_ = Synth::create(soundfont, have.freq, &error);
-    if (!out->synth_) {
+    auto synth = Synth::create(findSoundfont(), kAudioRate, &error);
+    if (!synth) {
         std::fprintf(stderr, "game: %s; the music is silent\n", error.c_str());
-        SDL_CloseAudioDevice(out->device_);
-        out->device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return out;
     }
+    bool opened;
+    {
+        // Sound libraries tell standard error about every device they could
+        // not open on the way; the one line below says what matters.
+        QuietStderr quiet;
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (opened) {
+            SDL_AudioSpec want{}, have{};
+            want.freq = kAudioRate;
+            want.format = AUDIO_F32SYS;
+            want.channels = 2;
+            want.samples = kAudioFrames;
+            want.callback = &SynthOutput::callback;
+            want.userdata = out.get();
+            // SDL converts if the card wants another format or rate.
+            out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (out->device_ == 0) {
+                error = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                opened = false;
+            }
+        } else {
+            error = SDL_GetError();
+        }
+    }
+    if (!opened) {
+        std::fprintf(stderr, "game: no sound device (%s); the music is silent\n", error.c_str());
+        return out;
+    }
+    out->synth_ = std::move(synth);
     SDL_PauseAudioDevice(out->device_, 0);
     return out;
 }
