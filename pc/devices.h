@@ -36,7 +36,8 @@ public:
     // A change counter for hosts: bumps whenever video memory or colours change.
     uint64_t generation() const;
 
-    // Watch record of port writes and video memory accesses.
+    // Watch record of port writes and video memory accesses; the accesses
+    // of a timer interrupt handler are left out.
     void watch(bool on);
     const std::vector<Access>& record() const;
     void clearRecord();

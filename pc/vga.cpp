@@ -92,6 +92,9 @@ void recomputeDerived() {
 }
 
 void watchPort(Access::Kind kind, uint16_t port, uint16_t value, bool wide) {
+    // The record is what the program's own flow did: a timer interrupt may
+    // come between any two of its accesses.
+    if (irq.inHandler) return;
     vs.record.push_back(Access{kind, port, value, wide, irq.flag});
 }
 

@@ -114,6 +114,10 @@ inline RecordFacts readRecord(const std::vector<pc::Access>& rec) {
         if (f.fault.empty()) f.fault = why;
     };
     for (const pc::Access& a : rec) {
+        // The timer's interrupt may come between any two accesses; its
+        // acknowledgement is none of the driver's business.
+        bool timerPort = a.kind == pc::Access::PortWrite || a.kind == pc::Access::PortRead;
+        if (timerPort && (a.where == 0x20 || a.where == 0x21 || (a.where >= 0x40 && a.where <= 0x43))) continue;
         bool disabled = !a.interrupts;
         spanStart = disabled && !inSpan;
         if (spanStart) {
