@@ -40,6 +40,10 @@ WindowHost::Clock::duration frameIntervalOf(SDL_Window* window) {
     return std::chrono::duration_cast<WindowHost::Clock::duration>(std::chrono::seconds(1)) / hz;
 }
 
+BiosKind biosKind() {
+    return pc::config().enhancedKeyboard ? BiosKind::Enhanced : BiosKind::Plain;
+}
+
 // An OpenGL renderer whose OpenGL is a software rasterizer.
 bool rasterizesOnTheCpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -133,7 +137,7 @@ void WindowHost::closeRequested() {
 void WindowHost::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN: {
-        BiosKind kind = pc::config().enhancedKeyboard ? BiosKind::Enhanced : BiosKind::Plain;
+        BiosKind kind = biosKind();
         pc::keyboard().setShiftState(biosShiftState(event.key.keysym.mod, kind));
         if (uint16_t word = biosKeyWord(event.key.keysym.scancode, event.key.keysym.mod, kind)) {
             pc::keyboard().push(word);  // a full buffer drops it, as a PC does
@@ -142,7 +146,7 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     }
     case SDL_KEYUP: {
-        BiosKind kind = pc::config().enhancedKeyboard ? BiosKind::Enhanced : BiosKind::Plain;
+        BiosKind kind = biosKind();
         pc::keyboard().setShiftState(biosShiftState(event.key.keysym.mod, kind));
         break;
     }
@@ -156,6 +160,12 @@ void WindowHost::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
             exposed_ = true;
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // Shift keys let go in another window would stay down otherwise.
+                pc::keyboard().setShiftState(biosShiftState(static_cast<uint16_t>(SDL_GetModState()), biosKind()));
+            break;
+        }
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             frameInterval_ = frameIntervalOf(window_);
             break;
