@@ -2,27 +2,28 @@
 
 #include "hangul/ega/ega.h"
 #include "hangul/hangul.h"
+#include "pc/pc.h"
 
-glyphsetup_t EGA_fontsetup16(int16_t x, int16_t y, const uint8_t* glyph) {
+glyphsetup_t EGA_glyphcell(int16_t x, int16_t y, const uint8_t* glyph) {
     glyphsetup_t g;
     g.ega = _isega != 0;
     g.addr = EGA_calcaddr(x, y);
     g.stride = _bpsl;
     g.glyph = glyph;
-    EGA_gc(5, 0);
-    EGA_gc(1, 0x0F);
     g.shift = int16_t(x & 7);
     return g;
 }
 
-glyphsetup_t EGA_fontsetup24(int16_t x, int16_t y, const uint8_t* glyph) {
-    glyphsetup_t g;
-    g.ega = _isega != 0;
-    g.addr = EGA_calcaddr(x, y);
-    g.stride = _bpsl;
-    g.glyph = glyph;
+glyphsetup_t EGA_fontsetup16(int16_t x, int16_t y, const uint8_t* glyph) {
+    glyphsetup_t g = EGA_glyphcell(x, y, glyph);
+    EGA_gc(5, 0);
     EGA_gc(1, 0x0F);
-    g.shift = int16_t(x & 7);
+    return g;
+}
+
+glyphsetup_t EGA_fontsetup24(int16_t x, int16_t y, const uint8_t* glyph) {
+    glyphsetup_t g = EGA_glyphcell(x, y, glyph);
+    EGA_gc(1, 0x0F);
     return g;
 }
 
@@ -68,4 +69,39 @@ void EGA_glyphexit() {
     EGA_gc(1, 0);
     EGA_gc(5, 0);
     EGA_gc(8, 0xFF);
+}
+
+void EGA_replaceglyph(glyphsetup_fn setup, int16_t x, int16_t y, const uint8_t* glyph, int16_t w, int16_t h,
+                      int16_t fore, int16_t back, void (*put)(const glyphsetup_t&, uint8_t, uint8_t)) {
+    EGA_glyphwriter(setup, x, y, glyph, w, h, fore, back, true,
+                    [&](const glyphsetup_t& g) { put(g, uint8_t(fore), uint8_t(back)); });
+}
+
+void EGA_orglyph(glyphsetup_fn setup, int16_t x, int16_t y, const uint8_t* glyph, int16_t w, int16_t h, int16_t fore,
+                 void (*put)(const glyphsetup_t&, uint8_t)) {
+    EGA_glyphwriter(setup, x, y, glyph, w, h, fore, 0, false, [&](const glyphsetup_t& g) { put(g, uint8_t(fore)); });
+}
+
+void EGA_loadbacklatches(uint16_t latchByte, uint8_t fore, uint8_t back, bool writeMode3) {
+    EGA_gc(0, back);
+    EGA_gc(8, 0xFF);
+    if (writeMode3) EGA_gc(5, 3);
+    EGA_write(latchByte, 0xFF);
+    pc::disable();
+    (void)EGA_read(latchByte);
+    EGA_gc(0, fore);
+}
+
+void EGA_latchbyte(const glyphsetup_t& g, uint16_t addr, uint8_t bits) {
+    if (!g.ega) {
+        EGA_write(addr, bits);
+    } else {
+        EGA_gc(8, bits);
+        EGA_write(addr, 0xFF);
+    }
+}
+
+void EGA_backfill(const glyphsetup_t& g, int column, uint8_t mask, int rows) {
+    EGA_gc(8, mask);
+    for (int r = 0; r < rows; ++r) EGA_rmw(EGA_glyphaddr(g, column, r), 0xFF);
 }

@@ -16,86 +16,39 @@ namespace {
 
 constexpr int ROWS = 16;
 
-uint16_t rowAddr(const glyphsetup_t& g, int column, int r) {
-    return uint16_t(g.addr + column + r * g.stride);
-}
-
-// Latch method steps 1 to 5: the latch byte becomes back and is read back
-// into the latches with interrupts off; Set/Reset then holds fore.
-void loadBackLatches(uint16_t latchByte, uint8_t fore, uint8_t back, bool writeMode3) {
-    EGA_gc(0, back);
-    EGA_gc(8, 0xFF);
-    if (writeMode3) EGA_gc(5, 3);
-    EGA_write(latchByte, 0xFF);
-    pc::disable();
-    (void)EGA_read(latchByte);
-    EGA_gc(0, fore);
-}
-
-// Fills the cell's part of a partial column with back: Bit Mask `mask`,
-// every row read and written.
-void backFill(const glyphsetup_t& g, int column, uint8_t mask) {
-    EGA_gc(8, mask);
-    for (int r = 0; r < ROWS; ++r) EGA_rmw(rowAddr(g, column, r), 0xFF);
-}
-
-// Draws the fore bits of a partial column over its back fill: `bits(r)` are
-// the glyph bits of row r in this column, inside `mask`.
-template <typename Bits>
-void partialColumn(const glyphsetup_t& g, int column, uint8_t mask, Bits bits) {
-    if (!g.ega) {
-        EGA_gc(8, mask);
-        for (int r = 0; r < ROWS; ++r) EGA_rmw(rowAddr(g, column, r), bits(r));
-    } else {
-        for (int r = 0; r < ROWS; ++r) {
-            EGA_gc(8, bits(r));
-            EGA_rmw(rowAddr(g, column, r), 0xFF);
-        }
-    }
-}
-
 void put8x16(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
     const uint8_t* glyph = g.glyph;
     const int s = g.shift;
     if (s == 0) {
-        loadBackLatches(g.addr, fore, back, false);
-        if (!g.ega) {
-            EGA_gc(5, 3);
-            for (int r = 0; r < ROWS; ++r) EGA_write(rowAddr(g, 0, r), glyph[r]);
-        } else {
-            for (int r = 0; r < ROWS; ++r) {
-                EGA_gc(8, glyph[r]);
-                EGA_write(rowAddr(g, 0, r), 0xFF);
-            }
-        }
+        EGA_loadbacklatches(g.addr, fore, back);
+        if (!g.ega) EGA_gc(5, 3);
+        for (int r = 0; r < ROWS; ++r) EGA_latchbyte(g, EGA_glyphaddr(g, 0, r), glyph[r]);
         pc::enable();
         return;
     }
     const uint8_t L = uint8_t(0xFF >> s), R = uint8_t(0xFF << (8 - s));
     EGA_gc(0, back);
-    backFill(g, 0, L);
-    backFill(g, 1, R);
+    EGA_backfill(g, 0, L, ROWS);
+    EGA_backfill(g, 1, R, ROWS);
     EGA_gc(0, fore);
     if (!g.ega) EGA_gc(5, 3);
-    partialColumn(g, 0, L, [&](int r) { return uint8_t(glyph[r] >> s); });
-    partialColumn(g, 1, R, [&](int r) { return uint8_t(glyph[r] << (8 - s)); });
+    EGA_partialcolumn(g, 0, L, ROWS, [&](int r) { return uint8_t(glyph[r] >> s); });
+    EGA_partialcolumn(g, 1, R, ROWS, [&](int r) { return uint8_t(glyph[r] << (8 - s)); });
 }
 
 void put16x16(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
     const uint8_t* glyph = g.glyph;
     const int s = g.shift;
     if (s == 0) {
-        loadBackLatches(g.addr, fore, back, false);
+        EGA_loadbacklatches(g.addr, fore, back);
         if (!g.ega) {
             EGA_gc(5, 3);
             for (int r = 0; r < ROWS; ++r)
-                EGA_writew(rowAddr(g, 0, r), uint16_t(glyph[2 * r] | glyph[2 * r + 1] << 8));
+                EGA_writew(EGA_glyphaddr(g, 0, r), uint16_t(glyph[2 * r] | glyph[2 * r + 1] << 8));
         } else {
             for (int r = 0; r < ROWS; ++r) {
-                EGA_gc(8, glyph[2 * r]);
-                EGA_write(rowAddr(g, 0, r), 0xFF);
-                EGA_gc(8, glyph[2 * r + 1]);
-                EGA_write(rowAddr(g, 1, r), 0xFF);
+                EGA_latchbyte(g, EGA_glyphaddr(g, 0, r), glyph[2 * r]);
+                EGA_latchbyte(g, EGA_glyphaddr(g, 1, r), glyph[2 * r + 1]);
             }
         }
         pc::enable();
@@ -103,44 +56,25 @@ void put16x16(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
     }
     const uint8_t L = uint8_t(0xFF >> s), R = uint8_t(0xFF << (8 - s));
     EGA_gc(0, back);
-    backFill(g, 0, L);
-    backFill(g, 2, R);
+    EGA_backfill(g, 0, L, ROWS);
+    EGA_backfill(g, 2, R, ROWS);
 
     // Column 1 lies wholly inside the cell.
-    loadBackLatches(rowAddr(g, 1, 0), fore, back, !g.ega);
-    for (int r = 0; r < ROWS; ++r) {
-        uint8_t m = uint8_t((glyph[2 * r] << 8 | glyph[2 * r + 1]) >> s);
-        if (!g.ega) {
-            EGA_write(rowAddr(g, 1, r), m);
-        } else {
-            EGA_gc(8, m);
-            EGA_write(rowAddr(g, 1, r), 0xFF);
-        }
-    }
+    EGA_loadbacklatches(EGA_glyphaddr(g, 1, 0), fore, back, !g.ega);
+    for (int r = 0; r < ROWS; ++r)
+        EGA_latchbyte(g, EGA_glyphaddr(g, 1, r), uint8_t((glyph[2 * r] << 8 | glyph[2 * r + 1]) >> s));
     pc::enable();
 
-    partialColumn(g, 0, L, [&](int r) { return uint8_t(glyph[2 * r] >> s); });
-    partialColumn(g, 2, R, [&](int r) { return uint8_t(glyph[2 * r + 1] << (8 - s)); });
-}
-
-template <int W, void (*Put)(const glyphsetup_t&, uint8_t, uint8_t)>
-void replaceWriter(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back) {
-    int16_t clip[4];
-    if (EGA_glyphclipped(x, y, W, ROWS, clip)) {
-        glyphsetup_t g = EGA_fontsetup16(x, y, glyph);
-        EGA_clippedglyph(g, x, y, W, ROWS, fore, back, true, clip);
-    } else {
-        Put(EGA_fontsetup16(x, y, glyph), uint8_t(fore), uint8_t(back));
-    }
-    EGA_glyphexit();
+    EGA_partialcolumn(g, 0, L, ROWS, [&](int r) { return uint8_t(glyph[2 * r] >> s); });
+    EGA_partialcolumn(g, 2, R, ROWS, [&](int r) { return uint8_t(glyph[2 * r + 1] << (8 - s)); });
 }
 
 }  // namespace
 
 void EGA_hputfont8x16(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t, int16_t) {
-    replaceWriter<8, put8x16>(x, y, glyph, fore, back);
+    EGA_replaceglyph(EGA_fontsetup16, x, y, glyph, 8, ROWS, fore, back, put8x16);
 }
 
 void EGA_hputfont16x16(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t, int16_t) {
-    replaceWriter<16, put16x16>(x, y, glyph, fore, back);
+    EGA_replaceglyph(EGA_fontsetup16, x, y, glyph, 16, ROWS, fore, back, put16x16);
 }

@@ -13,53 +13,6 @@ namespace {
 
 constexpr int ROWS = 24;
 
-uint16_t rowAddr(const glyphsetup_t& g, int column, int r) {
-    return uint16_t(g.addr + column + r * g.stride);
-}
-
-// A partly covered column in back: Bit Mask `mask`, every row read and
-// written (write mode 0, Set/Reset holds back).
-void backFill(const glyphsetup_t& g, int column, uint8_t mask) {
-    EGA_gc(8, mask);
-    for (int r = 0; r < ROWS; ++r) EGA_rmw(rowAddr(g, column, r), 0xFF);
-}
-
-// The fore bits of a partly covered column over its back fill; `bits(r)`
-// are row r's glyph bits for it, inside `mask`.
-template <typename Bits>
-void partialColumn(const glyphsetup_t& g, int column, uint8_t mask, Bits bits) {
-    if (!g.ega) {
-        EGA_gc(8, mask);
-        for (int r = 0; r < ROWS; ++r) EGA_rmw(rowAddr(g, column, r), bits(r));
-    } else {
-        for (int r = 0; r < ROWS; ++r) {
-            EGA_gc(8, bits(r));
-            EGA_rmw(rowAddr(g, column, r), 0xFF);
-        }
-    }
-}
-
-// The latch byte (row 0 of `firstColumn`) becomes back and is read into the
-// latches with interrupts off; Set/Reset then holds fore.
-void loadBackLatches(const glyphsetup_t& g, int firstColumn, uint8_t fore, uint8_t back) {
-    EGA_gc(0, back);
-    EGA_gc(8, 0xFF);
-    EGA_write(rowAddr(g, firstColumn, 0), 0xFF);
-    pc::disable();
-    (void)EGA_read(rowAddr(g, firstColumn, 0));
-    EGA_gc(0, fore);
-}
-
-// One whole byte from the latches: its 1-bits take fore, the rest back.
-void latchByte(const glyphsetup_t& g, uint16_t addr, uint8_t bits) {
-    if (!g.ega) {
-        EGA_write(addr, bits);
-    } else {
-        EGA_gc(8, bits);
-        EGA_write(addr, 0xFF);
-    }
-}
-
 void put12x24(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
     const uint8_t* glyph = g.glyph;
     const int s = g.shift;
@@ -78,22 +31,22 @@ void put12x24(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
 
     EGA_gc(5, 0);
     EGA_gc(0, back);
-    if (s != 0) backFill(g, 0, L);
-    if (M != 0) backFill(g, lastColumn, M);
+    if (s != 0) EGA_backfill(g, 0, L, ROWS);
+    if (M != 0) EGA_backfill(g, lastColumn, M, ROWS);
     if (!g.ega) EGA_gc(5, 3);
 
     if (s != 0) {
         EGA_gc(0, fore);
-        partialColumn(g, 0, L, [&](int r) { return uint8_t(glyph[2 * r] >> s); });
+        EGA_partialcolumn(g, 0, L, ROWS, [&](int r) { return uint8_t(glyph[2 * r] >> s); });
     }
     if (s == 0 || s >= 4) {
         const int column = s == 0 ? 0 : 1;
-        loadBackLatches(g, column, fore, back);
+        EGA_loadbacklatches(EGA_glyphaddr(g, column, 0), fore, back);
         for (int r = 0; r < ROWS; ++r)
-            latchByte(g, rowAddr(g, column, r), s == 0 ? glyph[2 * r] : uint8_t(G(r) >> s));
+            EGA_latchbyte(g, EGA_glyphaddr(g, column, r), s == 0 ? glyph[2 * r] : uint8_t(G(r) >> s));
         pc::enable();
     }
-    if (M != 0) partialColumn(g, lastColumn, M, lastBits);
+    if (M != 0) EGA_partialcolumn(g, lastColumn, M, ROWS, lastBits);
 }
 
 void put24x24(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
@@ -103,41 +56,30 @@ void put24x24(const glyphsetup_t& g, uint8_t fore, uint8_t back) {
 
     EGA_gc(5, 0);
     EGA_gc(0, back);
-    backFill(g, 0, L);
-    if (s != 0) backFill(g, 3, R);
+    EGA_backfill(g, 0, L, ROWS);
+    if (s != 0) EGA_backfill(g, 3, R, ROWS);
     if (!g.ega) EGA_gc(5, 3);
 
-    // Columns 1 and 2 lie wholly inside the cell for every s.
-    loadBackLatches(g, s == 0 ? 0 : 1, fore, back);
+    // Columns 1 and 2 lie wholly inside the cell for every s; the latch
+    // byte is row 0 of the first whole column.
+    EGA_loadbacklatches(EGA_glyphaddr(g, s == 0 ? 0 : 1, 0), fore, back);
     for (int r = 0; r < ROWS; ++r) {
         const uint8_t* row = glyph + 3 * r;
-        latchByte(g, rowAddr(g, 1, r), uint8_t((row[0] << 8 | row[1]) >> s));
-        latchByte(g, rowAddr(g, 2, r), uint8_t((row[1] << 8 | row[2]) >> s));
+        EGA_latchbyte(g, EGA_glyphaddr(g, 1, r), uint8_t((row[0] << 8 | row[1]) >> s));
+        EGA_latchbyte(g, EGA_glyphaddr(g, 2, r), uint8_t((row[1] << 8 | row[2]) >> s));
     }
     pc::enable();
 
-    partialColumn(g, 0, L, [&](int r) { return uint8_t(glyph[3 * r] >> s); });
-    if (s != 0) partialColumn(g, 3, R, [&](int r) { return uint8_t(glyph[3 * r + 2] << (8 - s)); });
-}
-
-template <int W, void (*Put)(const glyphsetup_t&, uint8_t, uint8_t)>
-void replaceWriter(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back) {
-    int16_t clip[4];
-    if (EGA_glyphclipped(x, y, W, ROWS, clip)) {
-        glyphsetup_t g = EGA_fontsetup24(x, y, glyph);
-        EGA_clippedglyph(g, x, y, W, ROWS, fore, back, true, clip);
-    } else {
-        Put(EGA_fontsetup24(x, y, glyph), uint8_t(fore), uint8_t(back));
-    }
-    EGA_glyphexit();
+    EGA_partialcolumn(g, 0, L, ROWS, [&](int r) { return uint8_t(glyph[3 * r] >> s); });
+    if (s != 0) EGA_partialcolumn(g, 3, R, ROWS, [&](int r) { return uint8_t(glyph[3 * r + 2] << (8 - s)); });
 }
 
 }  // namespace
 
 void EGA_hputfont12x24(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t, int16_t) {
-    replaceWriter<12, put12x24>(x, y, glyph, fore, back);
+    EGA_replaceglyph(EGA_fontsetup24, x, y, glyph, 12, ROWS, fore, back, put12x24);
 }
 
 void EGA_hputfont24x24(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t, int16_t) {
-    replaceWriter<24, put24x24>(x, y, glyph, fore, back);
+    EGA_replaceglyph(EGA_fontsetup24, x, y, glyph, 24, ROWS, fore, back, put24x24);
 }

@@ -21,23 +21,11 @@ struct magcell_t {
     int xmag, ymag;
 };
 
-// Replace writers: no register is written before the path chooses its mode.
-glyphsetup_t EGA_fontsetupnm(int16_t x, int16_t y, const uint8_t* glyph) {
-    glyphsetup_t g;
-    g.ega = false;   // not consulted: both adapters take the same path
-    g.addr = EGA_calcaddr(x, y);
-    g.stride = _bpsl;
-    g.glyph = glyph;
-    g.shift = int16_t(x & 7);
-    return g;
-}
+// Replace writers: no register is written before the path chooses its
+// mode. (The path flag is not consulted: both adapters take the same path.)
+glyphsetup_t EGA_fontsetupnm(int16_t x, int16_t y, const uint8_t* glyph) { return EGA_glyphcell(x, y, glyph); }
 
-glyphsetup_t EGA_ORfontsetupnm(int16_t x, int16_t y, const uint8_t* glyph) {
-    glyphsetup_t g = EGA_fontsetupnm(x, y, glyph);
-    EGA_gc(5, 0);
-    EGA_gc(1, 0x0F);
-    return g;
-}
+glyphsetup_t EGA_ORfontsetupnm(int16_t x, int16_t y, const uint8_t* glyph) { return EGA_fontsetup16(x, y, glyph); }
 
 uint16_t glyphRow(const magcell_t& c, int r) {
     const uint8_t* glyph = c.g.glyph;
@@ -66,27 +54,30 @@ int lineBytes(const magcell_t& c, uint16_t row, uint8_t* out) {
     return n;
 }
 
+// Calls line(addr, bytes, n) for every scan line of the magnified cell,
+// top to bottom, with the n bytes its glyph row emits.
+template <typename Line>
+void eachScanLine(const magcell_t& c, Line line) {
+    uint8_t bytes[MAX_LINE_BYTES];
+    uint16_t addr = c.g.addr;
+    for (int r = 0; r < ROWS; ++r) {
+        const int n = lineBytes(c, glyphRow(c, r), bytes);
+        for (int copy = 0; copy < c.ymag; ++copy, addr = uint16_t(addr + c.g.stride)) line(addr, bytes, n);
+    }
+}
+
 // Aligned: one latch byte of back serves the whole glyph; every byte is then
 // written once without a read, its 1-bits taking fore from Set/Reset.
 void replaceAligned(const magcell_t& c, uint8_t fore, uint8_t back) {
     EGA_gc(5, 0);
     EGA_gc(1, 0x0F);
-    EGA_gc(0, back);
-    EGA_gc(8, 0xFF);
-    EGA_write(c.g.addr, 0xFF);
-    pc::disable();
-    (void)EGA_read(c.g.addr);
-    EGA_gc(0, fore);
-    uint8_t bytes[MAX_LINE_BYTES];
-    uint16_t line = c.g.addr;
-    for (int r = 0; r < ROWS; ++r) {
-        const int n = lineBytes(c, glyphRow(c, r), bytes);
-        for (int copy = 0; copy < c.ymag; ++copy, line = uint16_t(line + c.g.stride))
-            for (int j = 0; j < n; ++j) {
-                EGA_gc(8, bytes[j]);
-                EGA_write(uint16_t(line + j), 0xFF);
-            }
-    }
+    EGA_loadbacklatches(c.g.addr, fore, back);
+    eachScanLine(c, [](uint16_t line, const uint8_t* bytes, int n) {
+        for (int j = 0; j < n; ++j) {
+            EGA_gc(8, bytes[j]);
+            EGA_write(uint16_t(line + j), 0xFF);
+        }
+    });
     pc::enable();
 }
 
@@ -98,50 +89,41 @@ void replaceUnaligned(const magcell_t& c, uint8_t fore, uint8_t back) {
     const int s = c.g.shift;
     const uint8_t leftMask = uint8_t(0xFF >> s), rightMask = uint8_t(0xFF << (8 - s));
     EGA_gc(5, 2);
-    uint8_t bytes[MAX_LINE_BYTES];
-    uint16_t line = c.g.addr;
-    for (int r = 0; r < ROWS; ++r) {
-        const int n = lineBytes(c, glyphRow(c, r), bytes);
-        for (int copy = 0; copy < c.ymag; ++copy, line = uint16_t(line + c.g.stride)) {
-            EGA_gc(8, leftMask);
-            EGA_rmw(line, back);
-            EGA_gc(8, bytes[0]);
-            EGA_rmw(line, fore);
-            if (n > 2) {
-                const uint16_t latchByte = uint16_t(line + 1);
-                EGA_gc(8, 0xFF);
-                EGA_write(latchByte, back);
-                pc::disable();
-                (void)EGA_read(latchByte);
-                for (int j = 1; j < n - 1; ++j) {
-                    EGA_gc(8, bytes[j]);
-                    EGA_write(uint16_t(line + j), fore);
-                }
-                pc::enable();
+    eachScanLine(c, [&](uint16_t line, const uint8_t* bytes, int n) {
+        EGA_gc(8, leftMask);
+        EGA_rmw(line, back);
+        EGA_gc(8, bytes[0]);
+        EGA_rmw(line, fore);
+        if (n > 2) {
+            const uint16_t latchByte = uint16_t(line + 1);
+            EGA_gc(8, 0xFF);
+            EGA_write(latchByte, back);
+            pc::disable();
+            (void)EGA_read(latchByte);
+            for (int j = 1; j < n - 1; ++j) {
+                EGA_gc(8, bytes[j]);
+                EGA_write(uint16_t(line + j), fore);
             }
-            const uint16_t last = uint16_t(line + n - 1);
-            EGA_gc(8, rightMask);
-            EGA_rmw(last, back);
-            EGA_gc(8, bytes[n - 1]);
-            EGA_rmw(last, fore);
+            pc::enable();
         }
-    }
+        const uint16_t last = uint16_t(line + n - 1);
+        EGA_gc(8, rightMask);
+        EGA_rmw(last, back);
+        EGA_gc(8, bytes[n - 1]);
+        EGA_rmw(last, fore);
+    });
 }
 
 // OR mode: each emitted byte, edge bytes and empty ones included, is read
 // and written under its bits as the Bit Mask; Set/Reset holds fore.
 void orPath(const magcell_t& c, uint8_t fore) {
     EGA_gc(0, fore);
-    uint8_t bytes[MAX_LINE_BYTES];
-    uint16_t line = c.g.addr;
-    for (int r = 0; r < ROWS; ++r) {
-        const int n = lineBytes(c, glyphRow(c, r), bytes);
-        for (int copy = 0; copy < c.ymag; ++copy, line = uint16_t(line + c.g.stride))
-            for (int j = 0; j < n; ++j) {
-                EGA_gc(8, bytes[j]);
-                EGA_rmw(uint16_t(line + j), 0xFF);
-            }
-    }
+    eachScanLine(c, [](uint16_t line, const uint8_t* bytes, int n) {
+        for (int j = 0; j < n; ++j) {
+            EGA_gc(8, bytes[j]);
+            EGA_rmw(uint16_t(line + j), 0xFF);
+        }
+    });
 }
 
 template <int BITS, bool REPLACE>
@@ -149,33 +131,27 @@ void magWriter(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back,
     // The magnifications are 8-bit repeat counts; a count of 0 draws nothing.
     const int xm = uint8_t(xmag), ym = uint8_t(ymag);
     if (xm == 0 || ym == 0) return;
-    const int16_t W = int16_t(BITS * xm), H = int16_t(ROWS * ym);
-    auto setup = [&] { return REPLACE ? EGA_fontsetupnm(x, y, glyph) : EGA_ORfontsetupnm(x, y, glyph); };
-    int16_t clip[4];
-    if (EGA_glyphclipped(x, y, W, H, clip)) {
-        glyphsetup_t g = setup();
-        EGA_clippedglyph(g, x, y, BITS, ROWS, fore, back, REPLACE, clip, int16_t(xm), int16_t(ym));
-    } else {
-        const magcell_t c{setup(), BITS, xm, ym};
-        if (!REPLACE)
-            orPath(c, uint8_t(fore));
-        else if (c.g.shift == 0)
-            replaceAligned(c, uint8_t(fore), uint8_t(back));
-        else
-            replaceUnaligned(c, uint8_t(fore), uint8_t(back));
-    }
-    EGA_glyphexit();
+    EGA_glyphwriter(
+        REPLACE ? EGA_fontsetupnm : EGA_ORfontsetupnm, x, y, glyph, BITS, ROWS, fore, back, REPLACE,
+        [&](const glyphsetup_t& g) {
+            const magcell_t c{g, BITS, xm, ym};
+            if (!REPLACE)
+                orPath(c, uint8_t(fore));
+            else if (c.g.shift == 0)
+                replaceAligned(c, uint8_t(fore), uint8_t(back));
+            else
+                replaceUnaligned(c, uint8_t(fore), uint8_t(back));
+        },
+        int16_t(xm), int16_t(ym));
 }
 
 }  // namespace
 
-void EGA_hputfont8nx16m(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t xmag,
-                        int16_t ymag) {
+void EGA_hputfont8nx16m(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t xmag, int16_t ymag) {
     magWriter<8, true>(x, y, glyph, fore, back, xmag, ymag);
 }
 
-void EGA_hputfont16nx16m(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t xmag,
-                         int16_t ymag) {
+void EGA_hputfont16nx16m(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t back, int16_t xmag, int16_t ymag) {
     magWriter<16, true>(x, y, glyph, fore, back, xmag, ymag);
 }
 

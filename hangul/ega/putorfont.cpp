@@ -10,35 +10,17 @@ namespace {
 
 constexpr int ROWS = 16;
 
-uint16_t rowAddr(const glyphsetup_t& g, int column, int r) {
-    return uint16_t(g.addr + column + r * g.stride);
-}
-
-// One byte in OR mode: write mode 3 takes the pixels from the value itself,
-// the EGA's write mode 0 from the Bit Mask.
-void orByte(const glyphsetup_t& g, uint16_t addr, uint8_t bits) {
-    if (g.ega) EGA_gc(8, bits);
-    EGA_rmw(addr, bits);
-}
-
-// One column in all rows; on the VGA path the Bit Mask is the column's mask.
-template <typename Bits>
-void orColumn(const glyphsetup_t& g, int column, uint8_t mask, Bits bits) {
-    if (!g.ega) EGA_gc(8, mask);
-    for (int r = 0; r < ROWS; ++r) orByte(g, rowAddr(g, column, r), bits(r));
-}
-
 void put8x16(const glyphsetup_t& g, uint8_t fore) {
     const uint8_t* glyph = g.glyph;
     const int s = g.shift;
     EGA_gc(0, fore);
     if (!g.ega) EGA_gc(5, 3);
     if (s == 0) {
-        orColumn(g, 0, 0xFF, [&](int r) { return glyph[r]; });
+        EGA_orcolumn(g, 0, 0xFF, ROWS, [&](int r) { return glyph[r]; });
         return;
     }
-    orColumn(g, 0, uint8_t(0xFF >> s), [&](int r) { return uint8_t(glyph[r] >> s); });
-    orColumn(g, 1, uint8_t(0xFF << (8 - s)), [&](int r) { return uint8_t(glyph[r] << (8 - s)); });
+    EGA_orcolumn(g, 0, uint8_t(0xFF >> s), ROWS, [&](int r) { return uint8_t(glyph[r] >> s); });
+    EGA_orcolumn(g, 1, uint8_t(0xFF << (8 - s)), ROWS, [&](int r) { return uint8_t(glyph[r] << (8 - s)); });
 }
 
 void put16x16(const glyphsetup_t& g, uint8_t fore) {
@@ -51,8 +33,8 @@ void put16x16(const glyphsetup_t& g, uint8_t fore) {
             EGA_gc(8, 0xFF);
         }
         for (int r = 0; r < ROWS; ++r) {
-            orByte(g, rowAddr(g, 0, r), glyph[2 * r]);
-            orByte(g, rowAddr(g, 1, r), glyph[2 * r + 1]);
+            EGA_orbyte(g, EGA_glyphaddr(g, 0, r), glyph[2 * r]);
+            EGA_orbyte(g, EGA_glyphaddr(g, 1, r), glyph[2 * r + 1]);
         }
         return;
     }
@@ -60,29 +42,17 @@ void put16x16(const glyphsetup_t& g, uint8_t fore) {
     EGA_gc(0, fore);
     if (!g.ega) EGA_gc(5, 3);
     for (int r = 0; r < ROWS; ++r)
-        orByte(g, rowAddr(g, 1, r), uint8_t((glyph[2 * r] << 8 | glyph[2 * r + 1]) >> s));
-    orColumn(g, 0, uint8_t(0xFF >> s), [&](int r) { return uint8_t(glyph[2 * r] >> s); });
-    orColumn(g, 2, uint8_t(0xFF << (8 - s)), [&](int r) { return uint8_t(glyph[2 * r + 1] << (8 - s)); });
-}
-
-template <int W, void (*Put)(const glyphsetup_t&, uint8_t)>
-void orWriter(int16_t x, int16_t y, uint8_t* glyph, int16_t fore) {
-    int16_t clip[4];
-    if (EGA_glyphclipped(x, y, W, ROWS, clip)) {
-        glyphsetup_t g = EGA_ORfontsetup16(x, y, glyph);
-        EGA_clippedglyph(g, x, y, W, ROWS, fore, 0, false, clip);
-    } else {
-        Put(EGA_ORfontsetup16(x, y, glyph), uint8_t(fore));
-    }
-    EGA_glyphexit();
+        EGA_orbyte(g, EGA_glyphaddr(g, 1, r), uint8_t((glyph[2 * r] << 8 | glyph[2 * r + 1]) >> s));
+    EGA_orcolumn(g, 0, uint8_t(0xFF >> s), ROWS, [&](int r) { return uint8_t(glyph[2 * r] >> s); });
+    EGA_orcolumn(g, 2, uint8_t(0xFF << (8 - s)), ROWS, [&](int r) { return uint8_t(glyph[2 * r + 1] << (8 - s)); });
 }
 
 }  // namespace
 
 void EGA_hputORfont8x16(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t, int16_t, int16_t) {
-    orWriter<8, put8x16>(x, y, glyph, fore);
+    EGA_orglyph(EGA_ORfontsetup16, x, y, glyph, 8, ROWS, fore, put8x16);
 }
 
 void EGA_hputORfont16x16(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t, int16_t, int16_t) {
-    orWriter<16, put16x16>(x, y, glyph, fore);
+    EGA_orglyph(EGA_ORfontsetup16, x, y, glyph, 16, ROWS, fore, put16x16);
 }

@@ -11,23 +11,12 @@ namespace {
 
 constexpr int ROWS = 24;
 
-uint16_t rowAddr(const glyphsetup_t& g, int column, int r) {
-    return uint16_t(g.addr + column + r * g.stride);
-}
-
-// One byte in OR mode: write mode 3 takes the pixels from the value itself,
-// the EGA's write mode 0 from the Bit Mask.
-void orByte(const glyphsetup_t& g, uint16_t addr, uint8_t bits) {
-    if (g.ega) EGA_gc(8, bits);
-    EGA_rmw(addr, bits);
-}
-
 // One column in all rows; on the VGA path the Bit Mask is the column's mask
 // (on the EGA path a full mask is written too, and each row's bits replace it).
 template <typename Bits>
 void orColumn(const glyphsetup_t& g, int column, uint8_t mask, Bits bits) {
-    if (!g.ega || mask == 0xFF) EGA_gc(8, mask);
-    for (int r = 0; r < ROWS; ++r) orByte(g, rowAddr(g, column, r), bits(r));
+    if (g.ega && mask == 0xFF) EGA_gc(8, mask);
+    EGA_orcolumn(g, column, mask, ROWS, bits);
 }
 
 void drawingMode(const glyphsetup_t& g, uint8_t fore) {
@@ -59,35 +48,20 @@ void put24x24(const glyphsetup_t& g, uint8_t fore) {
     EGA_gc(8, 0xFF);
     for (int r = 0; r < ROWS; ++r) {
         const uint8_t* row = glyph + 3 * r;
-        orByte(g, rowAddr(g, 1, r), uint8_t((row[0] << 8 | row[1]) >> s));
-        orByte(g, rowAddr(g, 2, r), uint8_t((row[1] << 8 | row[2]) >> s));
+        EGA_orbyte(g, EGA_glyphaddr(g, 1, r), uint8_t((row[0] << 8 | row[1]) >> s));
+        EGA_orbyte(g, EGA_glyphaddr(g, 2, r), uint8_t((row[1] << 8 | row[2]) >> s));
     }
-    if (!g.ega) EGA_gc(8, uint8_t(0xFF >> s));
-    for (int r = 0; r < ROWS; ++r) orByte(g, rowAddr(g, 0, r), uint8_t(glyph[3 * r] >> s));
-    if (s != 0) {
-        if (!g.ega) EGA_gc(8, uint8_t(0xFF << (8 - s)));
-        for (int r = 0; r < ROWS; ++r) orByte(g, rowAddr(g, 3, r), uint8_t(glyph[3 * r + 2] << (8 - s)));
-    }
-}
-
-template <int W, void (*Put)(const glyphsetup_t&, uint8_t)>
-void orWriter(int16_t x, int16_t y, uint8_t* glyph, int16_t fore) {
-    int16_t clip[4];
-    if (EGA_glyphclipped(x, y, W, ROWS, clip)) {
-        glyphsetup_t g = EGA_ORfontsetup24(x, y, glyph);
-        EGA_clippedglyph(g, x, y, W, ROWS, fore, 0, false, clip);
-    } else {
-        Put(EGA_ORfontsetup24(x, y, glyph), uint8_t(fore));
-    }
-    EGA_glyphexit();
+    EGA_orcolumn(g, 0, uint8_t(0xFF >> s), ROWS, [&](int r) { return uint8_t(glyph[3 * r] >> s); });
+    if (s != 0)
+        EGA_orcolumn(g, 3, uint8_t(0xFF << (8 - s)), ROWS, [&](int r) { return uint8_t(glyph[3 * r + 2] << (8 - s)); });
 }
 
 }  // namespace
 
 void EGA_hputORfont12x24(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t, int16_t, int16_t) {
-    orWriter<12, put12x24>(x, y, glyph, fore);
+    EGA_orglyph(EGA_ORfontsetup24, x, y, glyph, 12, ROWS, fore, put12x24);
 }
 
 void EGA_hputORfont24x24(int16_t x, int16_t y, uint8_t* glyph, int16_t fore, int16_t, int16_t, int16_t) {
-    orWriter<24, put24x24>(x, y, glyph, fore);
+    EGA_orglyph(EGA_ORfontsetup24, x, y, glyph, 24, ROWS, fore, put24x24);
 }
