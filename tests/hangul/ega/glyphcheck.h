@@ -166,6 +166,61 @@ inline RecordFacts readRecord(const std::vector<pc::Access>& rec) {
     return f;
 }
 
+// One writer on one path: the parameter of the writer suites.
+struct Case {
+    Writer writer;
+    Path path;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.writer.name << " " << c.path.name; }
+
+// Every writer on every path.
+template <size_t N>
+std::vector<Case> cases(const Writer (&writers)[N]) {
+    std::vector<Case> out;
+    for (const Writer& w : writers)
+        for (const Path& p : kPaths) out.push_back({w, p});
+    return out;
+}
+
+inline std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.writer.name == std::string("8x16") ? "W8x16" : "W16x16") + "_" +
+           info.param.path.name;
+}
+
+// A writer suite: the path's screen with clipping off and `before` a noisy
+// screen to draw over.
+class WriterSuite : public ::testing::TestWithParam<Case> {
+protected:
+    void start(uint32_t noiseSeed) {
+        gfx::start(GetParam().path.screen);
+        _isega = GetParam().path.egaPath;
+        _isclip = 0;
+        before = gfx::noise(noiseSeed);
+    }
+
+    // Draws over `before` and checks pixels, registers and the watch
+    // record; returns what the record says.
+    RecordFacts drawChecked(int x, int y, const std::vector<uint8_t>& glyph, int fore, int back, bool clipped,
+                            int xmag, int ymag) {
+        const Writer& w = GetParam().writer;
+        gfx::load(before);
+        pc::vga().clearRecord();
+        pc::vga().watch(true);
+        w.fn(int16_t(x), int16_t(y), const_cast<uint8_t*>(glyph.data()), int16_t(fore), int16_t(back),
+             int16_t(xmag), int16_t(ymag));
+        pc::vga().watch(false);
+        gfx::Planes want = expected(before, w, x, y, glyph.data(), fore, back, clipped);
+        EXPECT_EQ(firstDifference(gfx::planes(), want), "") << "x " << x << " y " << y;
+        gfx::expectResting();
+        RecordFacts f = readRecord(pc::vga().record());
+        EXPECT_EQ(f.fault, "") << "x " << x;
+        return f;
+    }
+
+    gfx::Planes before;
+};
+
 // A glyph of random bits, and the all-0 and all-1 glyphs.
 inline std::vector<uint8_t> glyphOf(int kind, int bytes, uint32_t seed) {
     std::vector<uint8_t> g(size_t(bytes), kind == 1 ? 0xFF : 0x00);

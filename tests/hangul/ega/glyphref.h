@@ -179,6 +179,23 @@ inline Facts drawChecked(const Writer& w, const drv::Planes& before, int x, int 
     return f;
 }
 
+// A suite run on both adapters over a noisy screen `before` from `Seed`.
+template <uint32_t Seed>
+class AdapterSuite : public ::testing::TestWithParam<drv::Adapter> {
+protected:
+    void SetUp() override {
+        drv::start(GetParam());
+        before = drv::noise(Seed);
+    }
+    drv::Planes before;
+};
+
+inline const drv::Adapter kAdapters[] = {drv::Adapter::Vga, drv::Adapter::Ega};
+
+inline std::string adapterName(const ::testing::TestParamInfo<drv::Adapter>& info) {
+    return std::string(drv::name(info.param));
+}
+
 // The screen bytes a call touched, as offsets.
 inline std::vector<uint16_t> touched(const std::vector<pc::Access>& record) {
     std::vector<uint16_t> out;

@@ -12,14 +12,7 @@ using namespace glyphref;
 const Writer k12{"12x24", EGA_hputfont12x24, 12, 24, true, false};
 const Writer k24{"24x24", EGA_hputfont24x24, 24, 24, true, false};
 
-class Replace24 : public ::testing::TestWithParam<Adapter> {
-protected:
-    void SetUp() override {
-        drv::start(GetParam());
-        before = drv::noise(17);
-    }
-    drv::Planes before;
-};
+class Replace24 : public AdapterSuite<17> {};
 
 // The latch byte is row 0 of the first column wholly inside the cell.
 bool hasWholeByte12(int s) { return s == 0 || s >= 4; }
@@ -149,8 +142,7 @@ TEST_P(Replace24, LatchMethodEnablesInterruptsWhateverTheirStateOnEntry) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, Replace24, ::testing::Values(Adapter::Vga, Adapter::Ega),
-                         [](const auto& info) { return std::string(drv::name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Adapters, Replace24, ::testing::ValuesIn(kAdapters), adapterName);
 
 // The EGA path taken on a VGA leaves the same screen as the VGA path.
 TEST(Replace24Paths, VgaAndEgaPathsLeaveTheSameScreen) {

@@ -12,45 +12,19 @@ const Writer kWriters[] = {
     {"16x16", EGA_hputfont16x16, 16, true},
 };
 
-struct Case {
-    Writer writer;
-    Path path;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.writer.name << " " << c.path.name;
-}
-
-class ReplaceWriters : public ::testing::TestWithParam<Case> {
+class ReplaceWriters : public WriterSuite {
 protected:
     void SetUp() override {
-        gfx::start(GetParam().path.screen);
-        _isega = GetParam().path.egaPath;
-        _isclip = 0;
-        before = gfx::noise(7);
+        start(7);
         gfx::load(before);
     }
 
-    // Draws and checks pixels, registers and the watch record; returns what
-    // the record says.
+    // Magnification is ignored; the latch method leaves interrupts on.
     RecordFacts draw(int x, int y, const std::vector<uint8_t>& glyph, int fore, int back, bool clipped = false) {
-        const Writer& w = GetParam().writer;
-        gfx::load(before);
-        pc::vga().clearRecord();
-        pc::vga().watch(true);
-        w.fn(int16_t(x), int16_t(y), const_cast<uint8_t*>(glyph.data()), int16_t(fore), int16_t(back), 3, 2);
-        pc::vga().watch(false);
-        gfx::Planes want = expected(before, w, x, y, glyph.data(), fore, back, clipped);
-        std::string diff = firstDifference(gfx::planes(), want);
-        EXPECT_EQ(diff, "") << "x " << x << " y " << y;
-        gfx::expectResting();
+        RecordFacts f = drawChecked(x, y, glyph, fore, back, clipped, 3, 2);
         EXPECT_TRUE(pc::interruptsEnabled());
-        RecordFacts f = readRecord(pc::vga().record());
-        EXPECT_EQ(f.fault, "") << "x " << x;
         return f;
     }
-
-    gfx::Planes before;
 };
 
 TEST_P(ReplaceWriters, EveryBitOffsetMatchesTheReference) {
@@ -126,17 +100,7 @@ TEST_P(ReplaceWriters, LatchMethodEnablesInterruptsWhateverTheirStateOnEntry) {
     EXPECT_TRUE(pc::interruptsEnabled());
 }
 
-std::vector<Case> cases() {
-    std::vector<Case> out;
-    for (const Writer& w : kWriters)
-        for (const Path& p : kPaths) out.push_back({w, p});
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Glyphs, ReplaceWriters, ::testing::ValuesIn(cases()), [](const auto& info) {
-    return std::string(info.param.writer.name == std::string("8x16") ? "W8x16" : "W16x16") + "_" +
-           info.param.path.name;
-});
+INSTANTIATE_TEST_SUITE_P(Glyphs, ReplaceWriters, ::testing::ValuesIn(cases(kWriters)), caseName);
 
 // Both paths put the same pixels on the screen for the same call.
 TEST(ReplaceWriterPaths, VgaAndEgaPathsLeaveTheSameScreen) {

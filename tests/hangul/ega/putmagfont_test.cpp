@@ -6,7 +6,6 @@
 
 namespace {
 
-using drv::Adapter;
 using namespace glyphref;
 
 const Writer kR8{"8nx16m", EGA_hputfont8nx16m, 8, 16, true, true};
@@ -15,14 +14,7 @@ const Writer kO8{"OR8nx16m", EGA_hputORfont8nx16m, 8, 16, false, true};
 const Writer kO16{"OR16nx16m", EGA_hputORfont16nx16m, 16, 16, false, true};
 const Writer* const kAll[] = {&kR8, &kR16, &kO8, &kO16};
 
-class Magnified : public ::testing::TestWithParam<Adapter> {
-protected:
-    void SetUp() override {
-        drv::start(GetParam());
-        before = drv::noise(29);
-    }
-    drv::Planes before;
-};
+class Magnified : public AdapterSuite<29> {};
 
 TEST_P(Magnified, EveryBitOffsetAndMagnificationMatchesTheReference) {
     const std::pair<int, int> mags[] = {{1, 1}, {2, 3}, {3, 1}, {1, 2}, {5, 2}};
@@ -199,7 +191,6 @@ TEST_P(Magnified, LatchMethodEnablesInterruptsWhateverTheirStateOnEntry) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, Magnified, ::testing::Values(Adapter::Vga, Adapter::Ega),
-                         [](const auto& info) { return std::string(drv::name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Adapters, Magnified, ::testing::ValuesIn(kAdapters), adapterName);
 
 }  // namespace

@@ -12,14 +12,7 @@ using namespace glyphref;
 const Writer k12{"OR12x24", EGA_hputORfont12x24, 12, 24, false, false};
 const Writer k24{"OR24x24", EGA_hputORfont24x24, 24, 24, false, false};
 
-class Or24 : public ::testing::TestWithParam<Adapter> {
-protected:
-    void SetUp() override {
-        drv::start(GetParam());
-        before = drv::noise(23);
-    }
-    drv::Planes before;
-};
+class Or24 : public AdapterSuite<23> {};
 
 // Screen bytes a row of the cell covers.
 int columns(const Writer& w, int s) { return (s + w.bits + 7) / 8; }
@@ -127,7 +120,6 @@ TEST_P(Or24, WhollyInsideTheClipWindowDrawsAsWithClippingOff) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, Or24, ::testing::Values(Adapter::Vga, Adapter::Ega),
-                         [](const auto& info) { return std::string(drv::name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Adapters, Or24, ::testing::ValuesIn(kAdapters), adapterName);
 
 }  // namespace

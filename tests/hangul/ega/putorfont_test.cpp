@@ -12,41 +12,16 @@ const Writer kWriters[] = {
     {"16x16", EGA_hputORfont16x16, 16, false},
 };
 
-struct Case {
-    Writer writer;
-    Path path;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.writer.name << " " << c.path.name;
-}
-
-class OrWriters : public ::testing::TestWithParam<Case> {
+class OrWriters : public WriterSuite {
 protected:
-    void SetUp() override {
-        gfx::start(GetParam().path.screen);
-        _isega = GetParam().path.egaPath;
-        _isclip = 0;
-        before = gfx::noise(17);
-    }
+    void SetUp() override { start(17); }
 
+    // Magnification is ignored; OR mode takes no latch span.
     RecordFacts draw(int x, int y, const std::vector<uint8_t>& glyph, int fore, int back = 0, bool clipped = false) {
-        const Writer& w = GetParam().writer;
-        gfx::load(before);
-        pc::vga().clearRecord();
-        pc::vga().watch(true);
-        w.fn(int16_t(x), int16_t(y), const_cast<uint8_t*>(glyph.data()), int16_t(fore), int16_t(back), 4, 4);
-        pc::vga().watch(false);
-        gfx::Planes want = expected(before, w, x, y, glyph.data(), fore, back, clipped);
-        EXPECT_EQ(firstDifference(gfx::planes(), want), "") << "x " << x << " y " << y;
-        gfx::expectResting();
-        RecordFacts f = readRecord(pc::vga().record());
-        EXPECT_EQ(f.fault, "") << "x " << x;
+        RecordFacts f = drawChecked(x, y, glyph, fore, back, clipped, 4, 4);
         EXPECT_EQ(f.latchSpans, 0);
         return f;
     }
-
-    gfx::Planes before;
 };
 
 TEST_P(OrWriters, EveryBitOffsetOverAMulticolouredScreen) {
@@ -121,16 +96,6 @@ TEST_P(OrWriters, ClippedCellsChangeOnlyOneBitsInsideTheClipWindow) {
         }
 }
 
-std::vector<Case> cases() {
-    std::vector<Case> out;
-    for (const Writer& w : kWriters)
-        for (const Path& p : kPaths) out.push_back({w, p});
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Glyphs, OrWriters, ::testing::ValuesIn(cases()), [](const auto& info) {
-    return std::string(info.param.writer.name == std::string("8x16") ? "W8x16" : "W16x16") + "_" +
-           info.param.path.name;
-});
+INSTANTIATE_TEST_SUITE_P(Glyphs, OrWriters, ::testing::ValuesIn(cases(kWriters)), caseName);
 
 }  // namespace

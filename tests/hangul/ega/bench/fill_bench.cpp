@@ -3,22 +3,11 @@
 // boxes draw them.
 #include <benchmark/benchmark.h>
 
-#include "hangul/ega/ega.h"
-#include "hangul/hangul.h"
-#include "pc/pc.h"
+#include "benchmachine.h"
 
 namespace {
 
-void start() {
-    pc::Config config;
-    config.exitThrows = true;
-    pc::boot(config);
-    _isgraphmode = 0;
-    _atexitinstalled = 0;
-    LINK_EGA_all();
-    initstdhan(3);
-    SELECT_all(2);
-}
+using bench::start;
 
 void BM_ClearScreen(benchmark::State& state) {
     start();

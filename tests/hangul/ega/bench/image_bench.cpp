@@ -4,19 +4,12 @@
 
 #include <vector>
 
-#include "hangul/ega/ega.h"
-#include "hangul/hangul.h"
-#include "pc/pc.h"
+#include "benchmachine.h"
 
 namespace {
 
 void startScreen() {
-    pc::Config config;
-    config.exitThrows = true;
-    pc::boot(config);
-    _isgraphmode = 0;
-    _atexitinstalled = 0;
-    LINK_EGA_all();
+    bench::bootDriver();
     inithan(initstdhan, 3, &_han8gd1, _ENGGD5_font);
     SELECT_all(_autoselect(_hanmode));
 }
