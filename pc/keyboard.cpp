@@ -16,6 +16,12 @@ constexpr uint64_t WAIT_AFTER = PIT_HZ / 2;
 // never gets there.
 constexpr uint64_t IDLE_AFTER = PIT_HZ / 100;
 constexpr int IDLE_AFTER_POLLS = 16;
+// On the real clock every moment of the stretch is spent spinning on a core,
+// and a loop that waits a tenth of a second after every character it draws
+// would keep a core a tenth busy. So it gives up after a millisecond; a key
+// still ends the sleep at once.
+constexpr uint64_t REAL_IDLE_AFTER = PIT_HZ / 1000;
+constexpr int REAL_IDLE_AFTER_POLLS = 4;
 
 struct KeyboardState {
     uint16_t buffer[16] = {};
@@ -68,7 +74,24 @@ void emptyPoll() {
     bool more = host().keyboardIdle(waiting);
     if (kb.count > 0) return;
     if (!more && waiting) pc::exit(EXIT_NO_MORE_KEYS);
-    if (kb.emptyPolls >= IDLE_AFTER_POLLS && t - kb.stretchStart >= IDLE_AFTER) idleUntil(nextEvent());
+    uint64_t idleAfter = clk.real ? REAL_IDLE_AFTER : IDLE_AFTER;
+    int idlePolls = clk.real ? REAL_IDLE_AFTER_POLLS : IDLE_AFTER_POLLS;
+    if (kb.emptyPolls >= idlePolls && t - kb.stretchStart >= idleAfter) idleUntil(nextEvent());
+}
+
+// F11, F12 and the combinations the 84-key keyboard did not have (scan codes
+// above 84h, and the fill-ins with F0h in AL). The standard services cannot
+// report them and throw them away, as an enhanced BIOS does for old programs.
+bool enhancedOnly(uint16_t w) {
+    uint8_t al = uint8_t(w), ah = uint8_t(w >> 8);
+    if (ah == 0xE0) return false;   // keypad / and Enter: the standard ones stand in
+    return ah > 0x84 || (al == 0xF0 && ah != 0);
+}
+
+// The enhanced services give a fill-in as a key without a character.
+uint16_t enhanced(uint16_t w) {
+    if (uint8_t(w) == 0xF0 && (w >> 8) != 0) return uint16_t(w & 0xFF00);
+    return w;
 }
 
 uint16_t waitForKey() {
@@ -82,6 +105,21 @@ uint16_t waitForKey() {
 bool checkForKey() {
     if (kb.count == 0) emptyPoll();
     return kb.count > 0;
+}
+
+uint16_t waitForStandardKey() {
+    for (;;) {
+        uint16_t w = waitForKey();
+        if (!enhancedOnly(w)) return standard(w);
+    }
+}
+
+bool checkForStandardKey() {
+    while (checkForKey()) {
+        if (!enhancedOnly(front())) return true;
+        pop();
+    }
+    return false;
 }
 
 }  // namespace
@@ -98,16 +136,16 @@ void keyboardService(const REGS& in, REGS& out) {
     if (ah >= 0x10 && !kb.enhanced) return;   // unknown to a plain BIOS: nothing changes
     switch (ah) {
     case 0x00:
-        out.x.ax = standard(waitForKey());
+        out.x.ax = waitForStandardKey();
         break;
     case 0x10:
-        out.x.ax = waitForKey();
+        out.x.ax = enhanced(waitForKey());
         break;
     case 0x01:
     case 0x11:
-        if (checkForKey()) {
+        if (ah == 0x01 ? checkForStandardKey() : checkForKey()) {
             out.x.flags &= uint16_t(~FLAG_ZERO);
-            out.x.ax = ah == 0x01 ? standard(front()) : front();
+            out.x.ax = ah == 0x01 ? standard(front()) : enhanced(front());
         } else {
             out.x.flags |= FLAG_ZERO;
         }
@@ -125,7 +163,7 @@ void keyboardService(const REGS& in, REGS& out) {
 
 int consoleKbhit() {
     if (kb.pendingScan >= 0) return 1;
-    return checkForKey() ? 1 : 0;
+    return checkForStandardKey() ? 1 : 0;
 }
 
 int consoleGetch() {
@@ -134,7 +172,7 @@ int consoleGetch() {
         kb.pendingScan = -1;
         return scan;
     }
-    uint16_t w = standard(waitForKey());
+    uint16_t w = waitForStandardKey();
     uint8_t ch = uint8_t(w);
     if (ch == 0) kb.pendingScan = w >> 8;
     return ch;

@@ -1,6 +1,8 @@
 // The keyboard BIOS on both kinds of BIOS and the DOS console over it.
 #include "machine_test.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -181,6 +183,99 @@ TEST_F(Machine, NoHostEndsAWaitInsteadOfHanging) {
     testing::internal::CaptureStderr();
     EXPECT_THROW(call(0x16, 0x0000), pc::ExitCalled);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("waits for a key"), std::string::npos);
+}
+
+// Keys only the enhanced keyboard has: the enhanced services give them, the
+// standard services and the DOS console throw them away.
+const uint16_t enhancedOnlyKeys[] = {0x8500 /* F11 */, 0x8600 /* F12 */, 0x8C00 /* Alt+F12 */,
+                                     0x8D00 /* Ctrl+Up */, 0xA600 /* Alt+keypad Enter */,
+                                     0x1AF0 /* fill-in */};
+
+TEST_F(Machine, EnhancedServicesGiveEnhancedOnlyKeys) {
+    for (uint16_t w : enhancedOnlyKeys) {
+        uint16_t want = (w & 0xFF) == 0xF0 ? uint16_t(w & 0xFF00) : w;
+        pc::keyboard().push(w);
+        pc::REGS r = call(0x16, 0x1100);
+        EXPECT_FALSE(r.x.flags & pc::FLAG_ZERO) << std::hex << w;
+        EXPECT_EQ(r.x.ax, want) << std::hex << w;
+        EXPECT_EQ(call(0x16, 0x1000).x.ax, want) << std::hex << w;
+    }
+}
+
+TEST_F(Machine, StandardReadSkipsEnhancedOnlyKeys) {
+    for (uint16_t w : enhancedOnlyKeys) {
+        pc::keyboard().push(w);
+        pc::keyboard().push(0x48E0);
+        EXPECT_EQ(call(0x16, 0x0000).x.ax, 0x4800) << std::hex << w;
+        EXPECT_EQ(pc::keyboard().count(), 0);
+    }
+}
+
+TEST_F(Machine, StandardCheckRemovesEnhancedOnlyKeys) {
+    for (uint16_t w : enhancedOnlyKeys) {
+        pc::keyboard().push(w);
+        pc::keyboard().push(0x8600);
+        pc::keyboard().push(0x1E61);
+        pc::REGS r = call(0x16, 0x0100, 0, 0, 0, pc::FLAG_ZERO);
+        EXPECT_FALSE(r.x.flags & pc::FLAG_ZERO) << std::hex << w;
+        EXPECT_EQ(r.x.ax, 0x1E61);
+        EXPECT_EQ(pc::keyboard().count(), 1) << "the next key stays";
+
+        // Nothing else waits: no key, and the buffer is empty.
+        call(0x16, 0x0000);
+        pc::keyboard().push(w);
+        r = call(0x16, 0x0100, 0, 0, 0, 0);
+        EXPECT_TRUE(r.x.flags & pc::FLAG_ZERO) << std::hex << w;
+        EXPECT_EQ(pc::keyboard().count(), 0);
+    }
+}
+
+TEST_F(Machine, ConsoleSkipsEnhancedOnlyKeys) {
+    pc::keyboard().push(0x8500);
+    EXPECT_EQ(pc::kbhit(), 0);
+    EXPECT_EQ(pc::keyboard().count(), 0);
+    pc::keyboard().push(0x8600);
+    pc::keyboard().push(0x3B00);
+    EXPECT_EQ(pc::getch(), 0);
+    EXPECT_EQ(pc::getch(), 0x3B);
+}
+
+// Records when the machine first goes to sleep on the real clock.
+class SleepWatchHost : public pc::Host {
+public:
+    bool slept = false;
+    std::chrono::steady_clock::time_point firstSleep;
+    bool keyboardIdle(bool) override { return true; }
+    void idleUntil(uint64_t) override {
+        if (!slept) firstSleep = std::chrono::steady_clock::now();
+        slept = true;
+    }
+};
+
+TEST_F(Machine, RealClockPollingLoopSleepsSoon) {
+    pc::Config c;
+    c.clock = pc::ClockKind::Real;
+    boot(c);
+    SleepWatchHost h;
+    pc::setHost(&h);
+    // A poll loop that waits for a key (or for the time to draw the next
+    // character) sleeps within a few milliseconds instead of spinning. The
+    // best of a few tries, so that a busy test machine does not count.
+    double best = 1e9;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        pc::keyboard().push(0x1E61);
+        call(0x16, 0x1000);   // a key ends the stretch of empty polls
+        h.slept = false;
+        auto start = std::chrono::steady_clock::now();
+        while (!h.slept && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+            pc::REGS r = call(0x16, 0x1100);
+            ASSERT_TRUE(r.x.flags & pc::FLAG_ZERO);
+        }
+        ASSERT_TRUE(h.slept);
+        best = std::min(best, std::chrono::duration<double, std::milli>(h.firstSleep - start).count());
+    }
+    EXPECT_LT(best, 5.0);
+    pc::setHost(nullptr);
 }
 
 }  // namespace
