@@ -93,3 +93,40 @@ void PortWrite(benchmark::State& state) {
 BENCHMARK(PortWrite);
 
 }  // namespace
+
+namespace {
+
+// On the real clock: how long a loop of empty keyboard polls spins after a
+// key before the machine lets the host sleep (goal: well under 5 ms, so a
+// typewriter loop costs little CPU).
+class FirstSleepHost : public pc::Host {
+public:
+    bool slept = false;
+    bool keyboardIdle(bool) override { return true; }
+    void idleUntil(uint64_t) override { slept = true; }
+};
+
+void RealClockSpinBeforeSleep(benchmark::State& state) {
+    pc::Config c;
+    c.clock = pc::ClockKind::Real;
+    c.exitThrows = true;
+    pc::boot(c);
+    FirstSleepHost host;
+    pc::setHost(&host);
+    for (auto _ : state) {
+        pc::keyboard().push(0x1E61);
+        pc::REGS r{};
+        r.x.ax = 0x1000;
+        pc::int86(0x16, &r, &r);
+        host.slept = false;
+        while (!host.slept) {
+            r.x.ax = 0x1100;
+            pc::int86(0x16, &r, &r);
+        }
+    }
+    pc::setHost(nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(RealClockSpinBeforeSleep)->Unit(benchmark::kMillisecond);
