@@ -219,14 +219,18 @@ void WindowHost::idleUntil(uint64_t until) {
         auto wake = deadline;
         if (frameWanted())
             wake = std::min(wake, frameStarted_ + frameInterval_);
+        // SDL's wait counts in whole milliseconds and may step past its
+        // timeout by one or two of them; a timer tick due then would play
+        // late. So SDL waits only until a little before the deadline, and a
+        // plain sleep, which is finer, takes the rest.
+        constexpr auto margin = std::chrono::milliseconds(2);
         auto left = wake - now;
-        if (left < std::chrono::milliseconds(1)) {
-            // Below SDL's millisecond: a plain sleep is finer.
+        if (left <= margin + std::chrono::milliseconds(1)) {
             if (left > Clock::duration::zero())
                 std::this_thread::sleep_until(wake);
             continue;
         }
-        int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+        int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left - margin).count());
         SDL_Event event;
         lastPump_ = Clock::now();
         if (SDL_WaitEventTimeout(&event, ms)) {
