@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -139,11 +140,16 @@ TEST_F(WindowTest, AtMostOneFrameAFrameInterval) {
     setMode(0x12);
     nextFrame();
     uint64_t frames = win->framesPresented();
+    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) {
         paintByte(static_cast<uint16_t>(i), 4, 0xFF);
-            win->service();
+        win->service();
     }
-    EXPECT_LE(win->framesPresented(), frames + 1);
+    // However slowly a busy machine runs the loop, it may show one frame
+    // for each sixtieth of a second it took, and one more.
+    auto took = std::chrono::steady_clock::now() - start;
+    uint64_t intervals = uint64_t(took / std::chrono::microseconds(16667));
+    EXPECT_LE(win->framesPresented(), frames + 1 + intervals);
     nextFrame();
     expectWindowShowsScreen();
 }
