@@ -41,6 +41,11 @@ struct Config {
     // Time of day at start, in timer ticks since midnight (0040:006C).
     uint32_t ticksAtStart = 0;
     std::string dir = ".";       // the DOS current directory on the host
+    // Tests: a disk that cannot be written (every open for writing fails),
+    // and one with no room for a file to grow past fileSizeLimit bytes
+    // (-1: no limit).
+    bool writeProtected = false;
+    long fileSizeLimit = -1;
     // pc::exit throws pc::ExitCalled instead of ending the process (tests).
     bool exitThrows = false;
 };

@@ -1,0 +1,53 @@
+// Files a story names that are not regular files: the story goes on as if
+// they were missing, and nothing waits on them.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "hangul/hangul.h"
+#include "midi/midi.h"
+#include "midi/midiplay.h"
+#include "story/story.h"
+#include "storyfixture.h"
+
+using namespace storytest;
+
+namespace {
+
+class NamedFiles : public StoryTest {
+protected:
+    void SetUp() override {
+        StoryTest::SetUp();
+        startScreen();
+    }
+    void TearDown() override {
+        StopMusic();
+        StoryTest::TearDown();
+    }
+    void fifo(const std::string& name) { ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0) << name; }
+};
+
+TEST_F(NamedFiles, StoryFileThatIsAFifoEndsTheStory) {
+    fifo("PIPE.KIB");
+    EXPECT_EQ(playStory("PIPE"), STORY_ENDED);
+    EXPECT_EQ(readFile("GAME.SAV").size(), 1000u);
+}
+
+TEST_F(NamedFiles, FifoPicturesPalettesAndMusicAreMissing) {
+    fifo("PIPE.DAT");
+    fifo("PIPE.PAL");
+    fifo("PIPE.MID");
+    writeFile("PIC.DAT", pictureRecord(8, 4, 9));
+    writeStory("S",
+               "PI 0 0 PIPE.DAT 0 NONE 0\n"
+               "PI 0 0 PIC.DAT 0 PIPE.PAL 0\n"
+               "SPI PIPE.DAT PIPE.PAL\n"
+               "PM PIPE.MID\n"
+               "VW 1 1\n");
+    EXPECT_EQ(playStory("S"), STORY_ENDED);
+    EXPECT_EQ(pc::vga().pixel(0, 0), 9);
+    EXPECT_EQ(flagMidiPlay, 0);
+    EXPECT_EQ(variable(1), 1);
+}
+
+}  // namespace
