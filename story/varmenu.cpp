@@ -1,6 +1,12 @@
 // Story variables: one byte each in GAME.SAV, cleared at every story start.
 // The file is opened for each single operation and closed at once, so a
 // written variable is in the file before the next command runs.
+//
+// The run's variables are also kept in memory. While the file holds all
+// that was written in this run, VR reads the file; once it could not be
+// made anew or could not take a write, VR reads the memory until the next
+// start, so a story never sees a variable of an earlier run nor loses one
+// it wrote.
 #include "story/story.h"
 
 #include <cstdio>
@@ -13,6 +19,11 @@ namespace {
 
 constexpr int VARIABLES = 1000;
 char SAVEFILE[] = "GAME.SAV";
+const char CANNOT_WRITE[] = "GAME.SAV cannot be written: story variables are kept for this run only\n";
+
+uint8_t kept[65536];        // every offset a 16-bit number reaches
+bool fileHoldsAll = true;   // GAME.SAV holds every variable of this run
+bool told = false;
 
 long wordNumber(uint8_t* src, uint8_t num) {
     char word[81] = {};
@@ -31,30 +42,50 @@ bool extendTo(FILE* fp, long offset) {
     return true;
 }
 
+// Closes a file that was written; false when any of it did not get there.
+bool closeWritten(FILE* fp, bool wrote) {
+    wrote = wrote && !std::ferror(fp);
+    return std::fclose(fp) == 0 && wrote;
+}
+
+void fileFailed() {
+    fileHoldsAll = false;
+    if (told) return;
+    told = true;
+    pc::dos_write(2, CANNOT_WRITE, unsigned(sizeof CANNOT_WRITE - 1));
+}
+
 }  // namespace
 
 uint8_t VARCOUNT = 0;
 
 void StartVar() {
+    std::memset(kept, 0, sizeof kept);
+    fileHoldsAll = true;
+    told = false;
     FILE* fp = pc::fopen(SAVEFILE, "wb");
-    if (fp == nullptr) return;
-    for (int i = 0; i < VARIABLES; i++) std::fputc(0, fp);
-    std::fclose(fp);
+    if (fp == nullptr) return fileFailed();
+    bool wrote = true;
+    for (int i = 0; i < VARIABLES && wrote; i++) wrote = std::fputc(0, fp) != EOF;
+    if (!closeWritten(fp, wrote)) fileFailed();
 }
 
 void WriteVar(uint8_t* filename, int16_t num, uint8_t result) {
-    FILE* fp = pc::fopen(reinterpret_cast<const char*>(filename), "r+b");
-    if (fp == nullptr) return;
     long offset = uint16_t(num);
-    if (extendTo(fp, offset) && std::fseek(fp, offset, SEEK_SET) == 0) std::fputc(result, fp);
-    std::fclose(fp);
+    kept[offset] = result;
+    FILE* fp = pc::fopen(reinterpret_cast<const char*>(filename), "r+b");
+    if (fp == nullptr) return fileFailed();
+    bool wrote = extendTo(fp, offset) && std::fseek(fp, offset, SEEK_SET) == 0 && std::fputc(result, fp) != EOF;
+    if (!closeWritten(fp, wrote)) fileFailed();
 }
 
 void ReadVar(uint8_t* filename, int16_t num) {
-    VARCOUNT = 0;
+    uint16_t offset = uint16_t(num);
+    VARCOUNT = kept[offset];
+    if (!fileHoldsAll) return;
     FILE* fp = pc::fopen(reinterpret_cast<const char*>(filename), "rb");
     if (fp == nullptr) return;
-    if (std::fseek(fp, uint16_t(num), SEEK_SET) == 0) {
+    if (std::fseek(fp, offset, SEEK_SET) == 0) {
         int c = std::fgetc(fp);
         if (c != EOF) VARCOUNT = uint8_t(c);
     }

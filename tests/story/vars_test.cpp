@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "story/story.h"
@@ -9,6 +12,8 @@
 #include "storydir.h"
 
 namespace {
+
+const char CANNOT_WRITE[] = "GAME.SAV cannot be written: story variables are kept for this run only\n";
 
 class Vars : public StoryDir {
 protected:
@@ -111,24 +116,179 @@ TEST_F(Vars, WritePastTheEndExtendsWithZeros) {
     EXPECT_EQ(VARCOUNT, 8);
 }
 
-TEST_F(Vars, MissingSaveFileDropsWritesAndReadsZero) {
+TEST_F(Vars, SaveFileGoneKeepsWhatWasWrittenForTheRun) {
     std::filesystem::remove(dir / "GAME.SAV");
+    testing::internal::CaptureStderr();
     run(WriteVarMenu, "VW 3 9");
+    run(WriteVarMenu, "VW 4 300");
     EXPECT_FALSE(exists("GAME.SAV"));
-    VARCOUNT = 77;
-    run(ReadVarMenu, "VR 3");
-    EXPECT_EQ(VARCOUNT, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    struct Case { const char* vr; uint8_t value; };
+    for (const Case& c : {Case{"VR 3", 9}, Case{"VR 4", 44}, Case{"VR 5", 0}}) {
+        VARCOUNT = 77;
+        run(ReadVarMenu, c.vr);
+        EXPECT_EQ(VARCOUNT, c.value) << c.vr;
+    }
 }
 
-TEST_F(Vars, UncreatableSaveFileIsHarmless) {
+TEST_F(Vars, UncreatableSaveFileKeepsVariablesForTheRun) {
     // A folder in the way: the file can be neither created nor opened.
     std::filesystem::remove(dir / "GAME.SAV");
     std::filesystem::create_directory(dir / "GAME.SAV");
+    testing::internal::CaptureStderr();
     StartVar();
     run(WriteVarMenu, "VW 3 9");
-    VARCOUNT = 77;
+    run(WriteVarMenu, "VW -1 8");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    struct Case { const char* vr; uint8_t value; };
+    for (const Case& c : {Case{"VR 3", 9}, Case{"VR 65535", 8}, Case{"VR 2", 0}, Case{"VR 5000", 0}}) {
+        VARCOUNT = 77;
+        run(ReadVarMenu, c.vr);
+        EXPECT_EQ(VARCOUNT, c.value) << c.vr;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "GAME.SAV"));
+}
+
+TEST_F(Vars, WorkingSaveFileSaysNothing) {
+    testing::internal::CaptureStderr();
+    StartVar();
+    run(WriteVarMenu, "VW 3 9");
+    run(WriteVarMenu, "VW 3000 1");
     run(ReadVarMenu, "VR 3");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(VARCOUNT, 9);
+}
+
+// A variable file that an outside hand changes is read as it stands.
+TEST_F(Vars, WorkingSaveFileIsWhatReadsSee) {
+    run(WriteVarMenu, "VW 3 9");
+    std::string s = save();
+    s[3] = 4;
+    writeFile("GAME.SAV", s);
+    run(ReadVarMenu, "VR 3");
+    EXPECT_EQ(VARCOUNT, 4);
+}
+
+class WriteProtected : public Vars {
+protected:
+    pc::Config machine() override {
+        pc::Config c;
+        c.writeProtected = true;
+        return c;
+    }
+};
+
+// GAME.SAV of an earlier run on a disk that cannot be written.
+TEST_F(WriteProtected, OldSaveFileIsNotReadAsThisRunsVariables) {
+    std::string old(1000, '\0');
+    old[1] = 9;
+    old[2] = 5;
+    writeFile("GAME.SAV", old);
+    testing::internal::CaptureStderr();
+    StartVar();
+    VARCOUNT = 77;
+    run(ReadVarMenu, "VR 1");
     EXPECT_EQ(VARCOUNT, 0);
+    run(WriteVarMenu, "VW 2 7");
+    run(ReadVarMenu, "VR 2");
+    EXPECT_EQ(VARCOUNT, 7);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    EXPECT_EQ(save(), old);
+}
+
+TEST_F(WriteProtected, StoryTakesTheBranchOfThisRun) {
+    std::string old(1000, '\0');
+    old[1] = 9;
+    writeFile("GAME.SAV", old);
+    writeStory("S", {"VR 1", "VN 0 2", "VW 3 4", "VR 3", "END"});
+    testing::internal::CaptureStderr();
+    MainLoop(reinterpret_cast<uint8_t*>(const_cast<char*>("S")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    EXPECT_EQ(VARCOUNT, 4);   // variable 1 read 0, so nothing was skipped
+    EXPECT_EQ(save(), old);
+}
+
+template <long LIMIT>
+class FullDisk : public Vars {
+protected:
+    pc::Config machine() override {
+        pc::Config c;
+        c.fileSizeLimit = LIMIT;
+        return c;
+    }
+};
+using RoomForThousand = FullDisk<1000>;
+using RoomForFiveHundred = FullDisk<500>;
+
+TEST_F(RoomForThousand, VariablesPastTheRoomAreKeptForTheRun) {
+    testing::internal::CaptureStderr();
+    StartVar();
+    run(WriteVarMenu, "VW 1 7");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    run(WriteVarMenu, "VW 5000 3");
+    run(WriteVarMenu, "VW 6000 4");
+    run(WriteVarMenu, "VW 2 8");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    struct Case { const char* vr; uint8_t value; };
+    for (const Case& c : {Case{"VR 1", 7}, Case{"VR 5000", 3}, Case{"VR 6000", 4}, Case{"VR 2", 8}, Case{"VR 3", 0}}) {
+        VARCOUNT = 77;
+        run(ReadVarMenu, c.vr);
+        EXPECT_EQ(VARCOUNT, c.value) << c.vr;
+    }
+    // The file holds what fitted.
+    std::string s = save();
+    ASSERT_EQ(s.size(), 1000u);
+    EXPECT_EQ(s[1], 7);
+    EXPECT_EQ(s[2], 8);
+}
+
+TEST_F(RoomForFiveHundred, SaveFileThatCannotBeMadeWhole) {
+    testing::internal::CaptureStderr();
+    StartVar();
+    run(WriteVarMenu, "VW 1 7");
+    run(WriteVarMenu, "VW 800 6");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    run(ReadVarMenu, "VR 1");
+    EXPECT_EQ(VARCOUNT, 7);
+    run(ReadVarMenu, "VR 800");
+    EXPECT_EQ(VARCOUNT, 6);
+}
+
+// Every run says it once, and a run whose file works again reads the file.
+TEST_F(RoomForThousand, EveryStartBeginsAfresh) {
+    writeStory("S", {"VW 1 7", "VW 5000 3", "VR 5000", "END"});
+    testing::internal::CaptureStderr();
+    MainLoop(reinterpret_cast<uint8_t*>(const_cast<char*>("S")));
+    MainLoop(reinterpret_cast<uint8_t*>(const_cast<char*>("S")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(CANNOT_WRITE) + CANNOT_WRITE);
+    EXPECT_EQ(VARCOUNT, 3);
+    testing::internal::CaptureStderr();
+    StartVar();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    run(ReadVarMenu, "VR 5000");
+    EXPECT_EQ(VARCOUNT, 0);
+    run(ReadVarMenu, "VR 1");
+    EXPECT_EQ(VARCOUNT, 0);
+    EXPECT_EQ(save(), std::string(1000, '\0'));
+}
+
+// A story folder whose GAME.SAV leads out of it.
+TEST_F(Vars, LinkedSaveFileLeavesItsTargetAlone) {
+    std::filesystem::path victim = dir.string() + "-victim";
+    const std::string script = "#!/bin/sh\necho safe\n";
+    { std::ofstream(victim, std::ios::binary) << script; }
+    std::filesystem::remove(dir / "GAME.SAV");
+    std::filesystem::create_symlink("../" + victim.filename().string(), dir / "GAME.SAV");
+    writeStory("S", {"VW 0 65", "VW 1 66", "VW 20 10", "VW 65535 1", "VR 1", "END"});
+    testing::internal::CaptureStderr();
+    MainLoop(reinterpret_cast<uint8_t*>(const_cast<char*>("S")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), script);
+    EXPECT_EQ(std::filesystem::file_size(victim), script.size());
+    EXPECT_EQ(VARCOUNT, 66);
+    std::filesystem::remove(victim);
 }
 
 TEST_F(Vars, VarNumSkipsUnlessLastReadValueMatches) {
