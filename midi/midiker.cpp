@@ -15,6 +15,7 @@ int32_t oldTimerTick = 0;
 int32_t uSec = 0;
 pc::isr_t oldTimerINT8 = nullptr;
 int32_t _currentDivisor = 0;
+int32_t timer0Counts = 65536;
 bool midiExitRegistered = false;
 
 constexpr int32_t FULL_COUNT = 65536;   // the period the time of day is counted in
@@ -46,7 +47,9 @@ void timerTickStamp()
         oldTimerTick -= FULL_COUNT;
     }
     MP.currentTime = int32_t(uint32_t(MP.currentTime) + 1);
-    oldTimerTick += MP.timer0Divisor;
+    // The period now starting, at the rate the timer really runs: a new pass
+    // keeps the last pass's rate until its own first Set Tempo.
+    oldTimerTick += timer0Counts;
     // The previous handler acknowledges the interrupt itself.
     if (!chained) pc::outp(0x20, 0x20);
     pc::enable();
@@ -213,12 +216,14 @@ void setRelativeMusicTempo(int32_t divisor)
 
 void setTimer0(int32_t divisor)
 {
-    oldTimerTick = 0;   // drops the counts gone by toward the previous handler
+    // The counts gone by toward the previous handler are kept: tempo changes
+    // may come faster than it is due.
     // 0 or below, or more than the timer can count, is its longest period;
     // a count of 1 is one that the rate generator cannot run.
     if (divisor <= 0 || divisor > FULL_COUNT) divisor = FULL_COUNT;
     if (divisor == 1) divisor = 2;
     MP.timer0Divisor = divisor;
+    timer0Counts = divisor;
     pc::outp(0x43, 0x34);   // channel 0, low then high byte, mode 2, binary
     pc::outp(0x40, uint8_t(divisor & 0xFF));
     pc::outp(0x40, uint8_t(divisor >> 8 & 0xFF));
@@ -229,6 +234,8 @@ void setMidiPlaySpeed(int speed)
     if (flagMidiPlay != 1) return;
     pc::disable();
     speedMidiPlay = speed;
+    // The period running now is cut short; the time of day may gain up to
+    // one period at each such change.
     setTimer0(toDivisor(int64_t(_currentDivisor) * speed / 100));
     pc::enable();
 }

@@ -101,6 +101,10 @@ extern int32_t oldTimerTick;
 extern int32_t uSec;
 extern pc::isr_t oldTimerINT8;
 extern int32_t _currentDivisor;
+// The counts a period that the timer really runs at: what setTimer0 last
+// wrote (65536 for 0). MP's timer0Divisor says 65536 from the start of each
+// pass, while the timer keeps the last pass's rate until the first Set Tempo.
+extern int32_t timer0Counts;
 // endMidiPlay is tied to the program's exit once, at the first song.
 extern bool midiExitRegistered;
 

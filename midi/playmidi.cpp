@@ -61,6 +61,7 @@ int playMidiData(char* fn)
     speedMidiPlay = 100;
     currentPlayMidiLoop = 1;
     flagMidiPlay = 1;
+    oldTimerTick = timer0Counts;
     oldTimerINT8 = pc::getvect(TimerVector);
     pc::setvect(TimerVector, timerTickStamp);
     pc::enable();

@@ -2,6 +2,10 @@
 // remembered and scaled by the main volume.
 #include "midi/midiplay.h"
 
+#include <algorithm>
+
+constexpr int32_t MAX_SCALED_VOLUME = 127;
+
 int midiMainVolume = 100;
 int currentMidiChannelVolume[16] = {127, 127, 127, 127, 127, 127, 127, 127,
                                     127, 127, 127, 127, 127, 127, 127, 127};
@@ -26,11 +30,13 @@ void send3Midi(uchar m1, uchar m2, uchar m3)
 
 void setMidiChannelVolume(uchar m1, uchar m2, uchar m3)
 {
-    // Formed wide and kept to a data byte, so that no main volume can turn
-    // the value into a status byte.
-    int32_t v = int32_t(m3) * midiMainVolume / 100;
-    if (v > 127) v = 127;
-    if (v < 0) v = 0;
+    // Kept to a data byte, so that no main volume can turn the value into a
+    // status byte. Past 12700 % every value but 0 is at the cap already, and
+    // below 0 % every one is 0, so the volume is held there first and the
+    // product stays within 32 bits.
+    int32_t volume = std::clamp<int32_t>(midiMainVolume, 0, MAX_SCALED_VOLUME * 100);
+    int32_t v = int32_t(m3) * volume / 100;
+    if (v > MAX_SCALED_VOLUME) v = MAX_SCALED_VOLUME;
     sendMidiData(m1, m2, int(v));
 }
 

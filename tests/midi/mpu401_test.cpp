@@ -1,5 +1,8 @@
 // The MPU-401 driver on stand-in interfaces: finding the port, the UART-mode
 // start, the bounded waits, and the message senders with the volume memory.
+#include <algorithm>
+#include <climits>
+
 #include "player.h"
 
 namespace miditest {
@@ -131,6 +134,9 @@ TEST_F(Senders, ChannelVolumeIsRememberedAndScaled)
         {0, 127, 0}, {150, 60, 90}, {33, 100, 33},
         // Outside 0-201 %: still a data byte, never a status byte.
         {300, 127, 127}, {30000, 127, 127}, {-50, 100, 0}, {-30000, 127, 0},
+        // Main volumes whose product with the value leaves 32 bits.
+        {17000000, 127, 127}, {9000000, 255, 127}, {INT32_MAX, 1, 127}, {INT32_MAX, 0, 0},
+        {-17000000, 127, 0}, {INT32_MIN, 255, 0},
     };
     for (const VolumeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "main volume " << c.mainVolume << ", value " << int(c.value));
@@ -139,6 +145,28 @@ TEST_F(Senders, ChannelVolumeIsRememberedAndScaled)
         send3Midi(0xB3, 7, c.value);
         EXPECT_EQ(midi.bytes(), (smf::Bytes{0xB3, 0x07, c.sent}));
         EXPECT_EQ(currentMidiChannelVolume[3], c.value);
+    }
+}
+
+TEST_F(Senders, ChannelVolumeIsTheScaledValueCappedAtAnyMainVolume)
+{
+    // Every value a file can hold, at main volumes around the ordinary ones
+    // and at the edges where the cap starts: the smaller of 127 and the
+    // scaled value, 0 for a scaled value below 0.
+    std::vector<int> volumes;
+    for (int v = -300; v <= 300; v++) volumes.push_back(v);
+    for (int v : {12699, 12700, 12701, 25400, 8421504, 16909320, 16909321, 1 << 30})
+        volumes.insert(volumes.end(), {v, -v});
+    for (int volume : volumes) {
+        midiMainVolume = volume;
+        midi.sent.clear();
+        for (int value = 0; value < 256; value++) setMidiChannelVolume(0xB3, 7, uint8_t(value));
+        ASSERT_EQ(midi.sent.size(), 3u * 256);
+        for (int value = 0; value < 256; value++) {
+            int64_t scaled = int64_t(value) * volume / 100;
+            int want = int(std::clamp<int64_t>(scaled, 0, 127));
+            ASSERT_EQ(midi.sent[size_t(3 * value + 2)].byte, want) << "main volume " << volume << ", value " << value;
+        }
     }
 }
 

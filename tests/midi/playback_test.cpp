@@ -112,7 +112,9 @@ TEST_F(Playback, SetTempoTakesEffectAtOnce)
     EXPECT_EQ(pc::pit().divisor(), 6213u);
     EXPECT_EQ(MP.timer0Divisor, 6213);
     EXPECT_EQ(MP.uSecPerQNote, 500000);
-    EXPECT_EQ(oldTimerTick, 6213);   // started again from 0 at the tempo change
+    // The first interrupt ended a whole period at the system's rate and
+    // called the previous handler; then the period at the new rate began.
+    EXPECT_EQ(oldTimerTick, 6213);
     ASSERT_TRUE(runToEnd());
 
     ASSERT_EQ(midi.sent.size(), START + 15 + 48);

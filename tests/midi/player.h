@@ -64,6 +64,7 @@ inline void resetPlayer()
     uSec = 0;
     oldTimerINT8 = nullptr;
     _currentDivisor = 0;
+    timer0Counts = 65536;
     midiExitRegistered = false;
     MPU401BaseIO = 0x320;
     midiMainVolume = 100;

@@ -46,7 +46,8 @@ TEST_F(Bench, TempoArithmetic)
         EXPECT_EQ(_currentDivisor, c.divisor);
         EXPECT_EQ(MP.timer0Divisor, int32_t(c.timer));
         EXPECT_EQ(pc::pit().divisor(), c.timer);
-        EXPECT_EQ(oldTimerTick, 0);
+        EXPECT_EQ(timer0Counts, int32_t(c.timer));
+        EXPECT_EQ(oldTimerTick, 12345);   // the counts toward the time of day are kept
     }
 }
 
@@ -62,6 +63,7 @@ TEST_F(Bench, TimerDivisors)
         SCOPED_TRACE(c.asked);
         setTimer0(c.asked);
         EXPECT_EQ(MP.timer0Divisor, c.inForce);
+        EXPECT_EQ(timer0Counts, c.inForce);
         EXPECT_EQ(pc::pit().divisor(), uint32_t(c.inForce));
     }
 }
@@ -86,10 +88,12 @@ TEST_F(Bench, SpeedChangesOnlyWhileASongPlays)
     ASSERT_EQ(play(f), MIDI_PLAYING);
     runFor(65536 * 2);
     ASSERT_EQ(pc::pit().divisor(), 6213u);
+    int32_t counted = oldTimerTick;
     setMidiPlaySpeed(200);
     EXPECT_EQ(speedMidiPlay, 200);
     EXPECT_EQ(pc::pit().divisor(), 12426u);
-    EXPECT_EQ(oldTimerTick, 0);
+    EXPECT_EQ(timer0Counts, 12426);
+    EXPECT_EQ(oldTimerTick, counted);
     EXPECT_TRUE(pc::interruptsEnabled());
     setMidiPlaySpeed(50);
     EXPECT_EQ(pc::pit().divisor(), 3106u);

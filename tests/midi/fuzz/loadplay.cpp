@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     midiExitRegistered = false;
     speedMidiPlay = 100;
     oldTimerTick = 0;
+    timer0Counts = 65536;
     midiMainVolume = 100;
     for (int& v : currentMidiChannelVolume) v = 127;
     playMidiLoopCounter = 2;
