@@ -114,7 +114,6 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
     fs::remove_all(tree);
     fs::create_directories(tree / "build/bin");
     fs::create_directory_symlink(fs::path(src) / "tools", tree / "tools");
-    fs::create_directory_symlink(fs::path(src) / "assets", tree / "assets");
     fs::create_symlink(fs::path(bin) / "game", tree / "build/bin/game");
     fs::create_symlink(fs::path(bin) / "tools/storywriter/storywriter", tree / "build/bin/storywriter");
     fs::create_symlink(fs::path(bin) / "tools/picconv/picconv", tree / "build/bin/picconv");
