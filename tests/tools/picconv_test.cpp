@@ -2,10 +2,14 @@
 #include "hangul/gfxscreen.h"
 #include "screenutil/gdfrecord.h"
 #include "screenutil/screenutil.h"
+#include "story/story.h"
+#include "tools/storywriter/storywriter.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +44,26 @@ int run(const std::string& args) {
     std::string cmd = picconv() + " " + args + " 2>/dev/null >/dev/null";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// What a run printed on its two streams, and its exit code.
+struct Output {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+Output capture(const std::string& args, const std::string& scratch) {
+    std::string cmd = picconv() + " " + args + " >" + scratch + ".out 2>" + scratch + ".err";
+    int rc = std::system(cmd.c_str());
+    Output o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(scratch + ".out"), slurp(scratch + ".err")};
+    std::remove((scratch + ".out").c_str());
+    std::remove((scratch + ".err").c_str());
+    return o;
 }
 
 bool writePng(const std::string& path, const Picture& p) {
@@ -125,6 +149,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string path(const std::string& name) const { return (dir / name).string(); }
+    Output runOut(const std::string& args) const { return capture(args, path("run")); }
     fs::path dir;
 };
 
@@ -275,9 +300,11 @@ TEST_F(Picconv, ScreenIsFourEqualBandsCoveringEveryRow) {
     EXPECT_EQ(at, f.size());
     ASSERT_EQ(run("topng " + path("S.DAT") + " screen " + path("out.png") + " " + path("S.PAL") + " 0"), 0);
     EXPECT_EQ(readPng(path("out.png")).px, pic.px);
-    // The full-screen call takes palette record 1: a second record makes it so.
-    ASSERT_EQ(run("palette " + path("S.PAL") + " " + path("in.png")), 0);
-    EXPECT_EQ(bytes(path("S.PAL")).size(), 96u);
+    // The full-screen call takes palette record 1: a new file has the
+    // colours in records 0 and 1.
+    std::vector<uint8_t> p = bytes(path("S.PAL"));
+    ASSERT_EQ(p.size(), 96u);
+    EXPECT_TRUE(std::equal(p.begin(), p.begin() + 48, p.begin() + 48));
 }
 
 TEST_F(Picconv, RefusesWhatItCannotConvertAndLeavesFilesAlone) {
@@ -334,6 +361,157 @@ TEST_F(Picconv, IndexedPngKeepsItsPaletteOrderEvenWithUnusedEntries) {
     ASSERT_EQ(back.size(), 16u);
     EXPECT_EQ(back[0], pal[0]);
     EXPECT_EQ(back[1], pal[1]);
+}
+
+// Palette records as a file holds them.
+std::vector<std::vector<uint8_t>> records48(const std::vector<uint8_t>& f) {
+    std::vector<std::vector<uint8_t>> r;
+    for (size_t at = 0; at + 48 <= f.size(); at += 48) r.emplace_back(f.begin() + long(at), f.begin() + long(at) + 48);
+    return r;
+}
+
+std::vector<uint8_t> paletteOf(const std::vector<Rgb>& colours) {
+    std::vector<uint8_t> r;
+    for (Rgb c : colours) r.insert(r.end(), {c.r, c.g, c.b});
+    return r;
+}
+
+TEST_F(Picconv, ScreenPaletteGoesWhereTheFullScreenCallReadsIt) {
+    Picture pic{640, 480, {}};
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) pic.px.push_back(SIXTEEN[size_t((x / 40 + y / 7) % 16)]);
+    ASSERT_TRUE(writePng(path("in.png"), pic));
+    const std::vector<uint8_t> P = paletteOf(SIXTEEN), A(48, 0xA1), B(48, 0xB2), C(48, 0xC3);
+    struct Case {
+        std::vector<std::vector<uint8_t>> before, after;
+        const char* said;
+    } cases[] = {
+        {{}, {P, P}, "records 0 and 1"},            // a new file: the same colours in both
+        {{A}, {A, P}, "record 1"},                  // one record: the next one is record 1
+        {{A, B, C}, {A, P, C}, "record 1 (replaced)"},  // more: record 1 is replaced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove(path("S.DAT"));
+        fs::remove(path("S.PAL"));
+        if (!c.before.empty()) {
+            std::ofstream f(path("S.PAL"), std::ios::binary);
+            for (const auto& r : c.before) f.write(reinterpret_cast<const char*>(r.data()), 48);
+        }
+        Output o = runOut("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL"));
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(records48(bytes(path("S.PAL"))), c.after);
+        EXPECT_EQ(bytes(path("S.PAL")).size(), 48 * c.after.size());
+        EXPECT_NE(o.out.find(path("S.PAL") + ": " + c.said + "\n"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(path("S.DAT") + ": records 0 to 3"), std::string::npos) << o.out;
+    }
+    // A file that is no palette file is left alone, and so is the picture file.
+    fs::remove(path("S.DAT"));
+    { std::ofstream(path("S.PAL"), std::ios::binary) << std::string(50, 'x'); }
+    Output o = runOut("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find(path("S.PAL")), std::string::npos) << o.err;
+    EXPECT_EQ(bytes(path("S.PAL")).size(), 50u);
+    EXPECT_FALSE(fs::exists(path("S.DAT")));
+}
+
+TEST_F(Picconv, ScreenNeedsAPictureFileOfItsOwn) {
+    // The full-screen call draws records 0 to 3: bands appended after other
+    // records would never be shown.
+    ASSERT_TRUE(writePng(path("small.png"), Picture{8, 8, std::vector<Rgb>(64, Rgb{1, 2, 3})}));
+    ASSERT_TRUE(writePng(path("in.png"), pattern(640, 480, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("S.DAT") + " " + path("small.png")), 0);
+    std::vector<uint8_t> before = bytes(path("S.DAT"));
+    Output o = runOut("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find(path("S.DAT")), std::string::npos) << o.err;
+    EXPECT_EQ(bytes(path("S.DAT")), before);
+    EXPECT_FALSE(fs::exists(path("S.PAL")));
+}
+
+TEST_F(Picconv, AddAndPaletteSayWhichRecordTheyWrote) {
+    ASSERT_TRUE(writePng(path("small.png"), Picture{8, 5, std::vector<Rgb>(40, Rgb{1, 2, 3})}));
+    std::string add = "add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL");
+    EXPECT_EQ(runOut(add).out, path("P.DAT") + ": record 0, 8 x 5 pixels\n" + path("P.PAL") + ": record 0\n");
+    EXPECT_EQ(runOut(add).out, path("P.DAT") + ": record 1, 8 x 5 pixels\n" + path("P.PAL") + ": record 1\n");
+    EXPECT_EQ(runOut("palette " + path("P.PAL") + " " + path("small.png")).out, path("P.PAL") + ": record 2\n");
+    EXPECT_EQ(bytes(path("P.PAL")).size(), 3 * 48u);
+}
+
+TEST_F(Picconv, ListShowsEachPaletteRecordWithItsColours) {
+    std::vector<Rgb> pal = {{0, 0, 0}, {0x12, 0x34, 0x56}, {255, 255, 255}};
+    ASSERT_TRUE(writeIndexedPng(path("in.png"), 3, 1, {0, 1, 2}, pal));
+    ASSERT_EQ(run("palette " + path("P.PAL") + " " + path("in.png")), 0);
+    ASSERT_EQ(run("palette " + path("P.PAL") + " " + path("in.png") + " --palette " + path("in.png")), 0);
+    std::string line = "000000 123456 FFFFFF";
+    for (int i = 3; i < 16; i++) line += " 000000";
+    Output o = runOut("list " + path("P.PAL"));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "0: " + line + "\n1: " + line + "\n");
+    EXPECT_EQ(o.err, "");
+    // Any case of the extension; a cut record is named on standard error.
+    std::vector<uint8_t> f = bytes(path("P.PAL"));
+    {
+        std::ofstream cut(path("cut.pal"), std::ios::binary);
+        cut.write(reinterpret_cast<const char*>(f.data()), 48 + 20);
+    }
+    o = runOut("list " + path("cut.pal"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, "0: " + line + "\n");
+    EXPECT_NE(o.err.find(path("cut.pal")), std::string::npos) << o.err;
+}
+
+TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
+    ASSERT_TRUE(writePng(path("small.png"), Picture{8, 8, std::vector<Rgb>(64, Rgb{1, 2, 3})}));
+    ASSERT_TRUE(writePng(path("full.png"), Picture{640, 480, std::vector<Rgb>(640 * 480, Rgb{1, 2, 3})}));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
+    fs::create_directories(path("folder"));
+    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    {
+        std::ofstream cut(path("CUT.DAT"), std::ios::binary);
+        cut.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size() - 1));
+    }
+    const std::string folder = path("folder"), P = path("P.DAT"), png = path("small.png");
+    struct Case {
+        std::string args, named;
+    } cases[] = {
+        {"list " + folder, folder},
+        {"list " + path("missing.DAT"), path("missing.DAT")},
+        {"list " + path("missing.PAL"), path("missing.PAL")},
+        {"topng " + folder + " 0 " + path("o.png"), folder},
+        {"topng " + P + " 0 " + folder, folder},
+        {"topng " + P + " 0 /dev/full", "/dev/full"},
+        {"topng " + P + " 0 " + path("o.png") + " " + folder + " 0", folder},
+        {"add " + folder + " " + png, folder},
+        {"add " + path("N.DAT") + " " + folder, folder},
+        {"add /dev/full " + png, "/dev/full"},
+        {"add " + path("N.DAT") + " " + png + " --pal /dev/full", "/dev/full"},
+        {"add " + path("N.DAT") + " " + png + " --pal " + folder, folder},
+        {"add " + path("N.DAT") + " " + png + " --palette " + folder, folder},
+        {"add " + path("CUT.DAT") + " " + png, path("CUT.DAT")},
+        {"screen /dev/full " + path("full.png"), "/dev/full"},
+        {"screen " + path("N.DAT") + " " + path("full.png") + " --pal /dev/full", "/dev/full"},
+        {"palette " + folder + " " + png, folder},
+        {"palette /dev/full " + png, "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Output o = runOut(c.args);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        // Nothing half written is left behind.
+        EXPECT_FALSE(fs::exists(path("N.DAT")));
+        EXPECT_FALSE(fs::exists(path("o.png")));
+        EXPECT_EQ(bytes(P), f);
+    }
+    // A picture file cut short is listed as far as it goes, the fault on
+    // standard error.
+    Output o = runOut("list " + path("CUT.DAT"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(path("CUT.DAT")), std::string::npos) << o.err;
 }
 
 // The player's reader draws what the converter wrote.
@@ -410,6 +588,32 @@ TEST_F(PicconvAndReader, AgreeOnAFullScreen) {
         for (int x = 0; x < 640; x++) ASSERT_EQ(pc::vga().pixel(x, y), colourIndex(pic.at(x, y), idx)) << x << "," << y;
     std::vector<uint8_t> p = bytes(path("SCENE.PAL"));
     for (int i = 0; i < 16; i++) EXPECT_EQ(pc::vga().dac(hgetpalette(int16_t(i)))[0], p[48 + 3 * i] >> 2);
+}
+
+TEST_F(PicconvAndReader, FullScreenPaletteOfANewFileShowsThroughSpi) {
+    Picture pic{640, 480, {}};
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) pic.px.push_back(SIXTEEN[size_t((x / 20 + y / 15) % 16)]);
+    ASSERT_TRUE(writePng(path("full.png"), pic));
+    ASSERT_EQ(run("screen " + path("FULL.DAT") + " " + path("full.png") + " --pal " + path("FULL.PAL")), 0);
+    storywriter::Written w = storywriter::writeScript("SPI FULL.DAT FULL.PAL\nEND\n");
+    ASSERT_TRUE(w.problems.empty());
+    { std::ofstream(path("SHOW.KIB"), std::ios::binary) << w.story; }
+    startPlayer();
+    std::string story = "SHOW";
+    MainLoop(str(story));
+    // Every pixel shows the colour of the picture, as far as the DAC's six
+    // bits a component carry it.
+    auto six = [](uint32_t rgb) { return std::array<int, 3>{int(rgb >> 18 & 63), int(rgb >> 10 & 63), int(rgb >> 2 & 63)}; };
+    for (int y = 0; y < 480; y += 3)
+        for (int x = 0; x < 640; x += 5) {
+            Rgb c = pic.at(x, y);
+            ASSERT_EQ(six(pc::vga().rgb(x, y)), (std::array<int, 3>{c.r >> 2, c.g >> 2, c.b >> 2})) << x << "," << y;
+        }
+    for (int i = 0; i < 16; i++) {
+        const uint8_t* d = pc::vga().dac(hgetpalette(int16_t(i)));
+        EXPECT_EQ((std::array<int, 3>{d[0], d[1], d[2]}), (std::array<int, 3>{SIXTEEN[i].r >> 2, SIXTEEN[i].g >> 2, SIXTEEN[i].b >> 2}));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -211,5 +212,48 @@ TEST(StoryWriter, CommandLineWritesAndReads) {
     EXPECT_EQ(run("write " + (dir / "bad.txt").string() + " " + (dir / "B.KIB").string()), 1);
     EXPECT_NE(get("err").find("bad.txt:2:"), std::string::npos) << get("err");
     EXPECT_FALSE(std::filesystem::exists(dir / "B.KIB"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StoryWriter, CommandLineFaultsNameTheFileAndExitWithOne) {
+    const char* bin = std::getenv("GAME_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::filesystem::path tool = std::filesystem::path(bin) / "tools/storywriter/storywriter";
+    auto dir = std::filesystem::temp_directory_path() / ("storywriter-faults-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "in.txt", std::ios::binary) << "CLS\nEND\n";
+    std::ofstream(dir / "S.KIB", std::ios::binary) << writeScript("CLS\nEND\n").story;
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string d = dir.string(), folder = d + "/folder";
+    struct Case {
+        std::string args, named;
+    } cases[] = {
+        {"read " + folder + " " + d + "/out.txt", folder},
+        {"write " + folder + " " + d + "/out.KIB", folder},
+        {"read " + d + "/missing.KIB " + d + "/out.txt", d + "/missing.KIB"},
+        {"write " + d + "/missing.txt " + d + "/out.KIB", d + "/missing.txt"},
+        {"write " + d + "/in.txt " + folder, folder},
+        {"read " + d + "/S.KIB " + folder, folder},
+        {"write " + d + "/in.txt /dev/full", "/dev/full"},
+        {"read " + d + "/S.KIB /dev/full", "/dev/full"},
+        {"write " + d + "/in.txt " + d + "/no/such/out.KIB", d + "/no/such/out.KIB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string cmd = tool.string() + " " + c.args + " >" + d + "/out 2>" + d + "/err";
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::string err = slurp(dir / "err");
+        EXPECT_NE(err.find(c.named + ":"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(slurp(dir / "out"), "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.KIB"));
+    }
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 
 #include "screenutil/gdfrecord.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,24 +14,29 @@ namespace {
 
 const char* USAGE =
     "usage:\n"
-    "  picconv add PICFILE PNG [options]     append PNG as one picture record\n"
-    "  picconv screen PICFILE PNG [options]  append a 640 x 480 PNG as the four band\n"
-    "                                        records of a full-screen picture\n"
+    "  picconv add PICFILE PNG [options]     append PNG as the next picture record\n"
+    "  picconv screen PICFILE PNG [options]  make a 640 x 480 PNG the four band records\n"
+    "                                        (0 to 3) of a new full-screen picture file\n"
     "  picconv palette PALFILE PNG [options] append only the palette record of PNG\n"
     "  picconv topng PICFILE N|screen OUT.png [PALFILE K]\n"
     "                                        draw record N (or the four bands of a\n"
     "                                        full screen) as a PNG, in the colours of\n"
     "                                        palette record K, else the standard ones\n"
-    "  picconv list PICFILE                  list the records of a picture file\n"
+    "  picconv list FILE                     list the records of a picture file, or\n"
+    "                                        the colours of each record of a palette\n"
+    "                                        file (a name ending in .PAL)\n"
     "options:\n"
     "  --offset B     bit offset 0-7 of the first pixel in its byte (add; default 0)\n"
     "  --palette PNG  use the colours of this PNG (at most 16: an indexed PNG's\n"
     "                 palette in its order, else in order of first appearance)\n"
     "  --dither       dither where colours have to be reduced\n"
-    "  --pal PALFILE  also append the picture's palette record to PALFILE\n"
+    "  --pal PALFILE  also write the picture's palette record to PALFILE: with add,\n"
+    "                 the next record; with screen, record 1, which the full-screen\n"
+    "                 picture call reads (a new file gets the colours as records 0\n"
+    "                 and 1, a file of one record gets record 1, in a longer file\n"
+    "                 record 1 is replaced)\n"
     "A picture with 16 colours or fewer keeps them exactly; one with more is\n"
-    "reduced to 16. The full-screen picture call takes its colours from palette\n"
-    "record 1.\n";
+    "reduced to 16. Every record written is named on standard output.\n";
 
 struct Options {
     int offset = 0;
@@ -101,24 +107,64 @@ bool convert(const std::string& png, const Options& o, Indexed& pic, std::string
     return toIndexed(img, o.palettePng ? &fixed : nullptr, o.dither, pic, err);
 }
 
+std::string records(uint32_t first, size_t n) {
+    if (n == 1) return "record " + std::to_string(first);
+    if (n == 2) return "records " + std::to_string(first) + " and " + std::to_string(first + 1);
+    return "records " + std::to_string(first) + " to " + std::to_string(first + n - 1);
+}
+
+// Where the palette record of a picture goes: after the records there are,
+// or, for a full screen, to record 1.
+bool palettePlace(const std::string& palFile, bool screen, uint32_t& first, size_t& copies, bool& replaced,
+                  std::string& err) {
+    uint32_t count;
+    if (!paletteCount(palFile, count, err)) return false;
+    first = count;
+    copies = 1;
+    replaced = false;
+    if (screen) {
+        first = count == 0 ? 0 : 1;
+        copies = count == 0 ? 2 : 1;
+        replaced = count > 1;
+    }
+    return true;
+}
+
 int add(const Options& o, bool screen) {
     if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
     Indexed pic;
     std::string err;
     if (!convert(o.args[1], o, pic, err)) return fail(err);
-    std::vector<std::vector<uint8_t>> records;
+    std::vector<std::vector<uint8_t>> recs;
     if (screen) {
-        if (pic.w != MAXWIDTH || pic.h != MAXHEIGHT) return fail("a full screen must be 640 x 480 pixels");
-        for (int i = 0; i < 4; i++) records.push_back(encodeBand(pic, bandTop(i), bandRows(), 0));
+        if (pic.w != MAXWIDTH || pic.h != MAXHEIGHT) return fail(o.args[1] + ": a full screen must be 640 x 480 pixels");
+        for (int i = 0; i < 4; i++) recs.push_back(encodeBand(pic, bandTop(i), bandRows(), 0));
     } else {
-        records.push_back(encodeImage(pic, o.offset));
+        recs.push_back(encodeImage(pic, o.offset));
     }
-    for (const auto& r : records)
+    for (const auto& r : recs)
         if (!GDFImageValid(r.data(), uint32_t(r.size()))) return fail("internal error: a record fails its check");
-    for (const auto& r : records)
-        if (!appendRecord(file, r, err)) return fail(err);
-    if (o.palFile && !appendPalette(*o.palFile, pic.pal, err)) return fail(err);
+    uint32_t first;
+    if (!pictureCount(file, first, err)) return fail(err);
+    if (screen && first > 0)
+        return fail(file + ": holds " + records(0, first) +
+                    " already; a full screen is drawn from records 0 to 3, so it needs a file of its own");
+    uint32_t palFirst = 0;
+    size_t copies = 0;
+    bool replaced = false;
+    if (o.palFile && !palettePlace(*o.palFile, screen, palFirst, copies, replaced, err)) return fail(err);
+
+    Undo undo(file);
+    if (!appendRecords(file, recs, err)) return fail(err);
+    if (o.palFile && !writePalettes(*o.palFile, palFirst, std::vector<std::array<Rgb, 16>>(copies, pic.pal), err)) {
+        undo.now();
+        return fail(err);
+    }
+    if (screen) std::printf("%s: %s, a full screen\n", file.c_str(), records(0, 4).c_str());
+    else std::printf("%s: record %u, %d x %d pixels\n", file.c_str(), first, pic.w, pic.h);
+    if (o.palFile)
+        std::printf("%s: %s%s\n", o.palFile->c_str(), records(palFirst, copies).c_str(), replaced ? " (replaced)" : "");
     return 0;
 }
 
@@ -127,7 +173,10 @@ int palette(const Options& o) {
     Indexed pic;
     std::string err;
     if (!convert(o.args[1], o, pic, err)) return fail(err);
-    if (!appendPalette(o.args[0], pic.pal, err)) return fail(err);
+    uint32_t first;
+    if (!paletteCount(o.args[0], first, err)) return fail(err);
+    if (!writePalettes(o.args[0], first, {pic.pal}, err)) return fail(err);
+    std::printf("%s: record %u\n", o.args[0].c_str(), first);
     return 0;
 }
 
@@ -170,14 +219,38 @@ int topng(const Options& o) {
     return 0;
 }
 
+bool isPaletteName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".PAL";
+}
+
+int listPalettes(const std::string& file) {
+    std::vector<std::array<Rgb, 16>> pals;
+    bool whole;
+    std::string err;
+    if (!readPalettes(file, pals, whole, err)) return fail(err);
+    for (size_t k = 0; k < pals.size(); k++) {
+        std::printf("%zu:", k);
+        for (Rgb c : pals[k]) std::printf(" %02X%02X%02X", c.r, c.g, c.b);
+        std::printf("\n");
+    }
+    if (!whole) return fail(file + ": ends inside a palette record");
+    return 0;
+}
+
 int list(const Options& o) {
     if (o.args.size() != 1) return fail(std::string("wrong arguments\n") + USAGE);
+    const std::string& file = o.args[0];
+    if (isPaletteName(file)) return listPalettes(file);
+    std::vector<uint32_t> lengths;
     bool whole;
-    std::vector<uint32_t> lengths = recordLengths(o.args[0], whole);
     std::string err;
+    if (!recordLengths(file, lengths, whole, err)) return fail(err);
     for (size_t k = 0; k < lengths.size(); k++) {
         std::vector<uint8_t> img;
-        if (readRecord(o.args[0], uint32_t(k), img, err)) {
+        if (readRecord(file, uint32_t(k), img, err)) {
             auto w16 = [&](int at) { return int(int16_t(img[at] | img[at + 1] << 8)); };
             std::printf("%zu: %u bytes, %d x %d, bit offset %d, %d bytes a row\n", k, lengths[k], w16(0),
                         w16(2), w16(4), w16(6));
@@ -185,8 +258,8 @@ int list(const Options& o) {
             std::printf("%zu: %u bytes, not a picture that can be drawn\n", k, lengths[k]);
         }
     }
-    if (!whole) std::printf("the file ends inside a record, or cannot be read\n");
-    return whole ? 0 : 1;
+    if (!whole) return fail(file + ": ends inside a record");
+    return 0;
 }
 
 }  // namespace
@@ -200,11 +273,13 @@ int main(int argc, char** argv) {
     Options o;
     std::string err;
     if (!parse(argc, argv, o, err)) return fail(err);
-    if (cmd == "add") return add(o, false);
-    if (cmd == "screen") return add(o, true);
-    if (cmd == "palette") return palette(o);
-    if (cmd == "topng") return topng(o);
-    if (cmd == "list") return list(o);
-    std::fputs(USAGE, stderr);
-    return 2;
+    int code = 2;
+    if (cmd == "add") code = add(o, false);
+    else if (cmd == "screen") code = add(o, true);
+    else if (cmd == "palette") code = palette(o);
+    else if (cmd == "topng") code = topng(o);
+    else if (cmd == "list") code = list(o);
+    else std::fputs(USAGE, stderr);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("standard output: cannot be written");
+    return code;
 }

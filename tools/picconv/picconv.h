@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,36 @@ struct Indexed {
 constexpr int MAXWIDTH = 640;
 constexpr int MAXHEIGHT = 480;
 
+// files.cpp
+// A file opened for reading; the messages name the file.
+struct InFile {
+    FILE* fp = nullptr;
+    ~InFile();
+    bool open(const std::string& path, std::string& err);
+    bool read(void* buf, size_t n, const std::string& path, std::string& err);
+};
+// A file opened for writing; close() tells whether everything reached it.
+struct OutFile {
+    FILE* fp = nullptr;
+    int why = 0;  // errno of the first write that failed
+    ~OutFile();
+    bool open(const std::string& path, const char* mode, std::string& err);
+    bool write(const void* buf, size_t n);
+    bool close(const std::string& path, std::string& err);
+};
+// Takes a file back to what it was when the Undo was made: a new file is
+// removed, a regular file cut back to its old size.
+struct Undo {
+    std::string path;
+    bool existed = false, regular = false;
+    uint64_t size = 0;
+    explicit Undo(const std::string& path);
+    void now() const;
+};
+// The size of a file about to be added to: 0 when it is not there or is a
+// device; false for a folder.
+bool existingSize(const std::string& path, uint64_t& size, bool& regular, std::string& err);
+
 // png.cpp
 bool readPng(const std::string& path, RgbImage& out, std::string& err);
 bool writePng(const std::string& path, const Indexed& pic, std::string& err);
@@ -55,17 +86,27 @@ std::vector<uint8_t> encodeImage(const Indexed& pic, int b);
 std::vector<uint8_t> encodeBand(const Indexed& pic, int y0, int h, int b);
 // The pixels of a drawable screen image; false when it is not drawable.
 bool decodeImage(const std::vector<uint8_t>& img, Indexed& out);
-// Appends one record (length field and image) to a picture file.
-bool appendRecord(const std::string& path, const std::vector<uint8_t>& img, std::string& err);
-// Appends one 48-byte palette record.
-bool appendPalette(const std::string& path, const std::array<Rgb, 16>& pal, std::string& err);
+// Appends records (length field and image) to a picture file; on a fault
+// the file is left as it was.
+bool appendRecords(const std::string& path, const std::vector<std::vector<uint8_t>>& imgs, std::string& err);
+// Writes palette records from record `first` on, over those there are and
+// after them.
+bool writePalettes(const std::string& path, uint32_t first, const std::vector<std::array<Rgb, 16>>& pals,
+                   std::string& err);
+// The number of records of a file that records are about to be added to: 0
+// when it is not there; false when records added could not be found again.
+bool pictureCount(const std::string& path, uint32_t& count, std::string& err);
+bool paletteCount(const std::string& path, uint32_t& count, std::string& err);
 // Reads record num of a picture file; false with a reason when it cannot be
 // read whole.
 bool readRecord(const std::string& path, uint32_t num, std::vector<uint8_t>& img, std::string& err);
 // Reads palette record num of a palette record file.
 bool readPalette(const std::string& path, uint32_t num, std::array<Rgb, 16>& pal, std::string& err);
-// The number of whole records in a picture file, with their lengths.
-std::vector<uint32_t> recordLengths(const std::string& path, bool& whole);
+// Every whole palette record of a file; whole is false when it ends inside one.
+bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pals, bool& whole, std::string& err);
+// The whole records of a picture file with their lengths; whole is false
+// when the file ends inside a record.
+bool recordLengths(const std::string& path, std::vector<uint32_t>& lengths, bool& whole, std::string& err);
 // The 16 colours the screen shows before any palette is set.
 std::array<Rgb, 16> standardPalette();
 

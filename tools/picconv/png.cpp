@@ -4,16 +4,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
-
-struct File {
-    FILE* fp;
-    ~File() {
-        if (fp) std::fclose(fp);
-    }
-};
 
 void pngError(png_structp png, png_const_charp msg) {
     auto* err = static_cast<std::string*>(png_get_error_ptr(png));
@@ -28,14 +22,11 @@ uint8_t over(uint8_t c, uint8_t a) { return uint8_t((c * a + 127) / 255); }
 }  // namespace
 
 bool readPng(const std::string& path, RgbImage& out, std::string& err) {
-    File f{std::fopen(path.c_str(), "rb")};
-    if (!f.fp) {
-        err = "cannot open " + path;
-        return false;
-    }
+    InFile f;
+    if (!f.open(path, err)) return false;
     uint8_t sig[8];
     if (std::fread(sig, 1, 8, f.fp) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
-        err = path + " is not a PNG file";
+        err = std::ferror(f.fp) ? path + ": cannot be read" : path + ": is not a PNG file";
         return false;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, pngError, pngWarning);
@@ -119,12 +110,9 @@ bool readPng(const std::string& path, RgbImage& out, std::string& err) {
     return true;
 }
 
-bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
-    File f{std::fopen(path.c_str(), "wb")};
-    if (!f.fp) {
-        err = "cannot write " + path;
-        return false;
-    }
+namespace {
+
+bool writeRows(FILE* fp, const std::string& path, const Indexed& pic, std::string& err) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -136,10 +124,10 @@ bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
     for (int i = 0; i < 16; i++) colours[i] = {pic.pal[i].r, pic.pal[i].g, pic.pal[i].b};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        err = path + ": " + err;
+        err = path + ": cannot be written: " + err;
         return false;
     }
-    png_init_io(png, f.fp);
+    png_init_io(png, fp);
     png_set_IHDR(png, info, png_uint_32(pic.w), png_uint_32(pic.h), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours.data(), 16);
@@ -149,4 +137,21 @@ bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
+    OutFile f;
+    if (!f.open(path, "wb", err)) return false;
+    std::string closing;
+    bool ok = writeRows(f.fp, path, pic, err);
+    if (!f.close(path, closing) && ok) {
+        err = closing;
+        ok = false;
+    }
+    // What was written of a picture is no picture.
+    std::error_code ec;
+    if (!ok && std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    return ok;
 }

@@ -2,17 +2,11 @@
 
 #include "screenutil/gdfrecord.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
 namespace {
-
-struct File {
-    FILE* fp;
-    ~File() {
-        if (fp) std::fclose(fp);
-    }
-};
 
 void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
     v[at] = uint8_t(x);
@@ -67,84 +61,143 @@ bool decodeImage(const std::vector<uint8_t>& img, Indexed& out) {
     return true;
 }
 
-bool appendRecord(const std::string& path, const std::vector<uint8_t>& img, std::string& err) {
-    File f{std::fopen(path.c_str(), "ab")};
-    if (!f.fp) {
-        err = "cannot write " + path;
+bool appendRecords(const std::string& path, const std::vector<std::vector<uint8_t>>& imgs, std::string& err) {
+    Undo undo(path);
+    OutFile f;
+    if (!f.open(path, "ab", err)) return false;
+    for (const auto& img : imgs) {
+        uint32_t n = uint32_t(img.size());
+        uint8_t len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        if (!f.write(len, 4) || !f.write(img.data(), img.size())) break;
+    }
+    if (f.close(path, err)) return true;
+    undo.now();
+    return false;
+}
+
+bool writePalettes(const std::string& path, uint32_t first, const std::vector<std::array<Rgb, 16>>& pals,
+                   std::string& err) {
+    uint64_t size;
+    bool regular;
+    if (!existingSize(path, size, regular, err)) return false;
+    Undo undo(path);
+    OutFile f;
+    // Past the records there are, the file grows; within them, records are
+    // written over in place.
+    bool inside = regular && uint64_t(first) * GDF_PALRECORD < size;
+    if (!f.open(path, inside ? "r+b" : "ab", err)) return false;
+    if (inside && std::fseek(f.fp, long(first) * long(GDF_PALRECORD), SEEK_SET) != 0) f.why = errno;
+    for (const auto& pal : pals) {
+        uint8_t rec[GDF_PALRECORD];
+        for (int i = 0; i < 16; i++) {
+            rec[3 * i] = pal[i].r;
+            rec[3 * i + 1] = pal[i].g;
+            rec[3 * i + 2] = pal[i].b;
+        }
+        if (f.why || !f.write(rec, sizeof rec)) break;
+    }
+    if (f.close(path, err)) return true;
+    if (!inside) undo.now();
+    return false;
+}
+
+bool pictureCount(const std::string& path, uint32_t& count, std::string& err) {
+    uint64_t size;
+    bool regular;
+    count = 0;
+    if (!existingSize(path, size, regular, err)) return false;
+    if (!regular || size == 0) return true;
+    std::vector<uint32_t> lengths;
+    bool whole;
+    if (!recordLengths(path, lengths, whole, err)) return false;
+    if (!whole) {
+        err = path + ": ends inside a record, so records added after it could not be found";
         return false;
     }
-    uint32_t n = uint32_t(img.size());
-    uint8_t len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    if (std::fwrite(len, 1, 4, f.fp) != 4 || std::fwrite(img.data(), 1, img.size(), f.fp) != img.size()) {
-        err = "cannot write " + path;
-        return false;
-    }
+    count = uint32_t(lengths.size());
     return true;
 }
 
-bool appendPalette(const std::string& path, const std::array<Rgb, 16>& pal, std::string& err) {
-    File f{std::fopen(path.c_str(), "ab")};
-    uint8_t rec[GDF_PALRECORD];
-    for (int i = 0; i < 16; i++) {
-        rec[3 * i] = pal[i].r;
-        rec[3 * i + 1] = pal[i].g;
-        rec[3 * i + 2] = pal[i].b;
-    }
-    if (!f.fp || std::fwrite(rec, 1, sizeof rec, f.fp) != sizeof rec) {
-        err = "cannot write " + path;
+bool paletteCount(const std::string& path, uint32_t& count, std::string& err) {
+    uint64_t size;
+    bool regular;
+    count = 0;
+    if (!existingSize(path, size, regular, err)) return false;
+    if (size % GDF_PALRECORD != 0) {
+        err = path + ": is no palette file: its " + std::to_string(size) + " bytes are no whole number of " +
+              std::to_string(GDF_PALRECORD) + "-byte records";
         return false;
     }
+    count = uint32_t(size / GDF_PALRECORD);
     return true;
 }
 
 bool readRecord(const std::string& path, uint32_t num, std::vector<uint8_t>& img, std::string& err) {
-    File f{std::fopen(path.c_str(), "rb")};
-    if (!f.fp) {
-        err = "cannot open " + path;
-        return false;
-    }
+    InFile f;
+    if (!f.open(path, err)) return false;
     uint32_t len;
     if (!GDFSeekRecord(f.fp, num, &len)) {
-        err = path + " has no whole record " + std::to_string(num);
+        err = path + ": has no whole record " + std::to_string(num);
         return false;
     }
     img.resize(len);
-    if (std::fread(img.data(), 1, len, f.fp) != len) {
-        err = "cannot read " + path;
-        return false;
-    }
+    if (!f.read(img.data(), len, path, err)) return false;
     if (!GDFImageValid(img.data(), len)) {
-        err = "record " + std::to_string(num) + " of " + path + " is not a picture that can be drawn";
+        err = path + ": record " + std::to_string(num) + " is not a picture that can be drawn";
         return false;
     }
     return true;
 }
 
 bool readPalette(const std::string& path, uint32_t num, std::array<Rgb, 16>& pal, std::string& err) {
-    File f{std::fopen(path.c_str(), "rb")};
+    InFile f;
+    if (!f.open(path, err)) return false;
     uint8_t rec[GDF_PALRECORD];
-    if (!f.fp || std::fseek(f.fp, long(num) * long(GDF_PALRECORD), SEEK_SET) != 0 ||
+    if (std::fseek(f.fp, long(num) * long(GDF_PALRECORD), SEEK_SET) != 0 ||
         std::fread(rec, 1, sizeof rec, f.fp) != sizeof rec) {
-        err = path + " has no palette record " + std::to_string(num);
+        err = path + ": has no palette record " + std::to_string(num);
         return false;
     }
     for (int i = 0; i < 16; i++) pal[i] = {rec[3 * i], rec[3 * i + 1], rec[3 * i + 2]};
     return true;
 }
 
-std::vector<uint32_t> recordLengths(const std::string& path, bool& whole) {
-    std::vector<uint32_t> lengths;
+bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pals, bool& whole, std::string& err) {
+    InFile f;
+    pals.clear();
     whole = false;
-    File f{std::fopen(path.c_str(), "rb")};
-    if (!f.fp) return lengths;
+    if (!f.open(path, err)) return false;
+    uint8_t rec[GDF_PALRECORD];
+    size_t got;
+    while ((got = std::fread(rec, 1, sizeof rec, f.fp)) == sizeof rec) {
+        std::array<Rgb, 16> pal;
+        for (int i = 0; i < 16; i++) pal[i] = {rec[3 * i], rec[3 * i + 1], rec[3 * i + 2]};
+        pals.push_back(pal);
+    }
+    if (std::ferror(f.fp)) {
+        err = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    whole = got == 0;
+    return true;
+}
+
+bool recordLengths(const std::string& path, std::vector<uint32_t>& lengths, bool& whole, std::string& err) {
+    lengths.clear();
+    whole = false;
+    InFile f;
+    if (!f.open(path, err)) return false;
     uint32_t len;
     while (GDFSeekRecord(f.fp, uint32_t(lengths.size()), &len)) lengths.push_back(len);
     // Whole when the last record ends exactly at the end of the file.
     uint64_t total = 0;
     for (uint32_t l : lengths) total += 4 + uint64_t(l);
-    std::fseek(f.fp, 0, SEEK_END);
+    if (std::fseek(f.fp, 0, SEEK_END) != 0) {
+        err = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
     whole = uint64_t(std::ftell(f.fp)) == total;
-    return lengths;
+    return true;
 }
 
 std::array<Rgb, 16> standardPalette() {

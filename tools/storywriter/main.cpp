@@ -1,36 +1,64 @@
 // storywriter write SCRIPT STORY.KIB   UTF-8 script to story file
 // storywriter read STORY.KIB SCRIPT    story file to UTF-8 script
 // A file name of "-" is standard input or output.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "tools/storywriter/storywriter.h"
 
 namespace {
 
-bool slurp(const std::string& name, std::string& data) {
-    if (name == "-") {
-        data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
+namespace fs = std::filesystem;
+
+// Reads a whole file; false with the reason, which names the file.
+bool slurp(const std::string& name, std::string& data, std::string& why) {
+    std::error_code ec;
+    if (name != "-" && fs::is_directory(name, ec)) {
+        why = name + ": cannot be read: it is a folder";
+        return false;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    FILE* fp = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    if (!fp) {
+        why = name + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
+    bool ok = !std::ferror(fp);
+    if (!ok) why = name + ": cannot be read: " + std::strerror(errno);
+    if (fp != stdin) std::fclose(fp);
+    return ok;
 }
 
-bool spill(const std::string& name, const std::string& data) {
-    if (name == "-") {
-        std::cout.write(data.data(), std::streamsize(data.size()));
-        return bool(std::cout.flush());
+// Writes a whole file; a file that could not be written whole is removed.
+bool spill(const std::string& name, const std::string& data, std::string& why) {
+    std::error_code ec;
+    if (name != "-" && fs::is_directory(name, ec)) {
+        why = name + ": cannot be written: it is a folder";
+        return false;
     }
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), std::streamsize(data.size()));
-    return bool(out.flush());
+    FILE* fp = name == "-" ? stdout : std::fopen(name.c_str(), "wb");
+    if (!fp) {
+        why = name + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size() && std::fflush(fp) == 0;
+    int err = errno;
+    if (fp != stdout && std::fclose(fp) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        why = name + ": cannot be written: " + std::strerror(err ? err : EIO);
+        if (name != "-" && fs::is_regular_file(name, ec)) fs::remove(name, ec);
+    }
+    return ok;
 }
 
 int usage() {
@@ -54,9 +82,9 @@ int main(int argc, char** argv) {
     std::string mode = argv[1], from = argv[2], to = argv[3];
     if (mode != "write" && mode != "read") return usage();
 
-    std::string input;
-    if (!slurp(from, input)) {
-        std::cerr << from << ": cannot be read\n";
+    std::string input, why;
+    if (!slurp(from, input, why)) {
+        std::cerr << why << '\n';
         return 1;
     }
     std::string output;
@@ -69,8 +97,8 @@ int main(int argc, char** argv) {
         if (report(from, r.problems, " record ")) return 1;
         output = std::move(r.text);
     }
-    if (!spill(to, output)) {
-        std::cerr << to << ": cannot be written\n";
+    if (!spill(to, output, why)) {
+        std::cerr << why << '\n';
         return 1;
     }
     return 0;
