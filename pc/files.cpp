@@ -115,6 +115,7 @@ std::string hostPath(const char* name) {
 
 FILE* fopen(const char* name, const char* mode) {
     cost(COST_DOS);
+    noteWork();
     std::string path = hostPath(name);
     if (path.empty() || isDirectory(path)) {
         errno = ENOENT;

@@ -154,6 +154,10 @@ int getch();
 FILE* fopen(const char* name, const char* mode);
 // The host path a DOS name resolves to (empty when it cannot).
 std::string hostPath(const char* name);
+// Reads of a file that fopen opened, as the C library's; they cost no
+// machine time, but a program that reads a file is not waiting for a key.
+int fgetc(FILE* f);
+size_t fread(void* buf, size_t size, size_t n, FILE* f);
 
 // DOS write to a handle (INT 21h AH=40h); handle 2 is standard error.
 int dos_write(int handle, const void* buf, unsigned n);

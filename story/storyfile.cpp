@@ -50,22 +50,22 @@ void StoryFileOpen(uint8_t* filename) {
     if (stream == nullptr) return;
     std::fseek(stream, 0, SEEK_SET);
     // The header and the 0x1A byte are passed over whatever they hold.
-    if (std::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;
-    eof = std::fgetc(stream);
+    if (pc::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;
+    eof = pc::fgetc(stream);
 }
 
 int16_t GetString(uint8_t* string) {
     std::memset(string, 0, STORY_LINE_BUFFER);
     if (stream == nullptr) return -1;
-    int n = std::fgetc(stream);
+    int n = pc::fgetc(stream);
     if (n == EOF) return -1;
     // A record longer than a line is cut to a line, and the rest of it is
     // read past so that the next record is found where it starts.
     size_t keep = size_t(n) < STORY_LINE_MAX ? size_t(n) : STORY_LINE_MAX;
-    size_t got = std::fread(string, 1, keep, stream);
+    size_t got = pc::fread(string, 1, keep, stream);
     if (got == keep && size_t(n) > keep) {
         uint8_t rest[256];
-        std::fread(rest, 1, size_t(n) - keep, stream);
+        pc::fread(rest, 1, size_t(n) - keep, stream);
     }
     PassString(reinterpret_cast<char*>(string));
     return 1;
