@@ -1,5 +1,6 @@
 // The story file reader and the line tokenizer. One story file is open at a
-// time; a file that could not be opened reads as a story without records.
+// time; a file that could not be opened is said on standard error and reads
+// as a story without records.
 #include "story/story.h"
 #include "story/storyformat.h"
 
@@ -35,7 +36,20 @@ bool formName(const char* filename) {
     return true;
 }
 
+// One line on standard error naming the story file that could not be opened.
+void cannotOpen(const char* filename) {
+    size_t len = strnlen(filename, STORY_LINE_MAX);
+    if (len > 0 && filename[len - 1] == ' ') len--;
+    char said[STORY_LINE_MAX + 64];
+    int n = std::snprintf(said, sizeof said, "game: cannot open the story file %.*s%s\n", int(len), filename,
+                          STORY_EXTENSION);
+    pc::dos_write(2, said, unsigned(n));
+    STORYFILEFAILED = true;
+}
+
 }  // namespace
+
+bool STORYFILEFAILED = false;
 
 void StoryFileClose() {
     if (stream == nullptr) return;
@@ -45,9 +59,12 @@ void StoryFileClose() {
 
 void StoryFileOpen(uint8_t* filename) {
     StoryFileClose();
-    if (filename == nullptr || !formName(reinterpret_cast<const char*>(filename))) return;
-    stream = pc::fopen(STR, "rb");
-    if (stream == nullptr) return;
+    const char* name = filename ? reinterpret_cast<const char*>(filename) : "";
+    if (formName(name)) stream = pc::fopen(STR, "rb");
+    if (stream == nullptr) {
+        cannotOpen(name);
+        return;
+    }
     std::fseek(stream, 0, SEEK_SET);
     // The header and the 0x1A byte are passed over whatever they hold.
     if (pc::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;

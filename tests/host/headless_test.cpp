@@ -411,4 +411,13 @@ TEST_F(Player, KeysStayInStepAfterLinesThatDrawNothing) {
     EXPECT_EQ(shots(dir), (std::vector<std::string>{"0001-wait.png", "0002-exit.png"}));
 }
 
+TEST_F(Player, StoryFilesThatCannotBeOpenedEndWithExitCodeOne) {
+    story("JUMP", {"VW 1 1", "GT NOSUCH LABEL"});
+    EXPECT_EXIT(play({"game"}), ::testing::ExitedWithCode(1), "^game: no story named");
+    EXPECT_EXIT(play({"game", "NOSUCH"}), ::testing::ExitedWithCode(1),
+                "^game: cannot open the story file NOSUCH.KIB\n$");
+    EXPECT_EXIT(play({"game", "JUMP"}), ::testing::ExitedWithCode(1),
+                "^game: cannot open the story file NOSUCH.KIB\n$");
+}
+
 }  // namespace
