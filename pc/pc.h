@@ -84,6 +84,9 @@ public:
     virtual void exiting(int code) { (void)code; }
     // The program is about to end (after the exit handlers ran).
     virtual void shutdown(int code) { (void)code; }
+    // The code the process ends with, asked last: a host that lost output
+    // it was asked for may end an otherwise good run with another.
+    virtual int exitCode(int code) { return code; }
 };
 
 void setHost(Host* host);   // nullptr: a host that does nothing

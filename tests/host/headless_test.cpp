@@ -299,6 +299,39 @@ TEST_F(Environment, WrongSettingsSayWhat) {
     fs::remove(keys);
 }
 
+TEST_F(Environment, KeyScriptsAndShotFoldersThatCannotWorkAreSaidAtOnce) {
+    fs::path folder = scratch("folder"), file = scratch("file");
+    fs::create_directories(folder);
+    std::ofstream(file) << "x";
+    struct Case { const char* variable; std::string value; const char* said; } cases[] = {
+        {"GAME_KEYS", folder.string(), "is a folder, not a key script"},
+        {"GAME_KEYS", "/proc/self/mem", "cannot be read"},
+        {"GAME_KEYS", (folder / "none.txt").string(), "cannot be read"},
+        {"GAME_SHOTS", "/proc/self", "cannot be written"},
+        {"GAME_SHOTS", (file / "shots").string(), "cannot be made a folder"},
+        {"GAME_SHOTS", file.string(), "cannot be made a folder"},
+    };
+    ::setenv("GAME_VIDEO", "headless", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        ::setenv(c.variable, c.value.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(std::string("game: ") + c.variable + ": " + c.value + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        ::unsetenv(c.variable);
+    }
+    // A folder that is not there yet is made.
+    ::setenv("GAME_SHOTS", (folder / "new" / "shots").c_str(), 1);
+    EXPECT_NE(host::chooseHost("DEMO"), nullptr);
+    EXPECT_TRUE(fs::is_directory(folder / "new" / "shots"));
+    EXPECT_TRUE(fs::is_empty(folder / "new" / "shots"));
+    fs::remove_all(folder);
+    fs::remove(file);
+}
+
 // Programs for whole runs.
 int waitsForever(int, char**) {
     pc::REGS r{};
@@ -333,6 +366,36 @@ TEST_F(Environment, WholeRunEndsNormallyWithAShot) {
     EXPECT_TRUE(fs::exists(shots / "0003-exit.png"));
     fs::remove_all(shots);
     fs::remove(keys);
+}
+
+int sendsANote(int, char**) {
+    pc::outp(0x331, 0x3F);
+    pc::inp(0x330);
+    for (uint8_t b : {0x90, 0x3C, 0x7F}) pc::outp(0x330, b);
+    return 0;
+}
+
+TEST_F(Environment, WindowWithoutADisplayIsAnErrorAtStart) {
+    ::setenv("GAME_VIDEO", "window", 1);
+    ::unsetenv("SDL_VIDEODRIVER");   // SDL would make an invisible window
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_VIDEO: window: no display can be opened");
+}
+
+TEST_F(Environment, MidiLogThatCannotBeWrittenIsSaidAtTheEnd) {
+    ::setenv("GAME_MIDI", "log:/dev/full", 1);
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    for (const char* video : {"headless", "window"}) {
+        SCOPED_TRACE(video);
+        ::setenv("GAME_VIDEO", video, 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        EXPECT_EXIT(host::runProgram(2, argv, sendsANote), ::testing::ExitedWithCode(host::EXIT_OUTPUT_LOST),
+                    "game: GAME_MIDI: /dev/full: the MIDI log could not be written");
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
 }
 
 // ---------------------------------------------------------------- whole runs of the player
