@@ -3,6 +3,7 @@
 
 #include "host/headless.h"
 #include "host/midilog.h"
+#include "host/program.h"
 #include "host/window.h"
 
 #include <cctype>
@@ -26,7 +27,8 @@ std::string env(const char* name) {
 // A window with its MIDI line going somewhere other than its synthesizer.
 class RedirectMidi : public pc::Host {
 public:
-    RedirectMidi(pc::Host* inner, MidiLog* log) : inner_(inner), log_(log) {}
+    RedirectMidi(pc::Host* inner, MidiLog* log, std::string logPath)
+        : inner_(inner), log_(log), logPath_(std::move(logPath)) {}
     bool keyboardIdle(bool waiting) override { return inner_->keyboardIdle(waiting); }
     void midiByte(uint8_t byte, uint64_t time) override {
         if (log_) log_->byte(byte, time);
@@ -36,12 +38,21 @@ public:
     void exiting(int code) override { inner_->exiting(code); }
     void shutdown(int code) override {
         inner_->shutdown(code);
-        if (log_) log_->close();
+        if (log_ && !log_->close()) {
+            std::fprintf(stderr, "game: GAME_MIDI: %s: the MIDI log could not be written\n", logPath_.c_str());
+            lost_ = true;
+        }
+    }
+    int exitCode(int code) override {
+        code = inner_->exitCode(code);
+        return code == 0 && lost_ ? EXIT_OUTPUT_LOST : code;
     }
 
 private:
     pc::Host* inner_;
     MidiLog* log_;
+    std::string logPath_;
+    bool lost_ = false;
 };
 
 bool parseBytes(const std::string& text, uint32_t& out) {
@@ -192,6 +203,7 @@ bool chosenWindow() { return windowChosen; }
 pc::Host* chooseHost(const std::string& storyName) {
     windowChosen = false;
     std::string video = env("GAME_VIDEO");
+    bool asked = !video.empty();
     bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
     if (video.empty()) video = display ? "window" : "headless";
     if (video != "window" && video != "headless") {
@@ -224,8 +236,9 @@ pc::Host* chooseHost(const std::string& storyName) {
             }
             scale = int(v);
         }
+        std::string why;
         if (pc::Host* w = makeWindowHost(storyName.empty() ? "game" : "game " + storyName, scale,
-                                           midi == "synth")) {
+                                           midi == "synth", &why)) {
             windowChosen = true;
             if (midi == "synth") return w;
             MidiLog* log = nullptr;
@@ -238,10 +251,14 @@ pc::Host* chooseHost(const std::string& storyName) {
                 }
                 log = &windowLog;
             }
-            static RedirectMidi redirected(w, log);
+            static RedirectMidi redirected(w, log, logPath);
             return &redirected;
         }
-        std::fputs("game: no window; running headless\n", stderr);
+        if (asked) {
+            std::fprintf(stderr, "game: GAME_VIDEO: window: %s\n", why.c_str());
+            return nullptr;
+        }
+        std::fprintf(stderr, "game: no window (%s); running headless\n", why.c_str());
     }
 
     HeadlessOptions options;

@@ -17,9 +17,11 @@
 namespace host {
 
 // The front end; nullptr, after one line on standard error, when a setting
-// is wrong (an unknown video kind, a key script with an unknown key name, a
-// folder that cannot be made). Without a display, or when the window cannot
-// open, the headless runner with a line saying so.
+// is wrong or cannot work (an unknown video kind, a key script that cannot
+// be read or has an unknown key name, a screenshot folder that cannot be
+// made or written, GAME_VIDEO=window with no display). Without GAME_VIDEO:
+// a window when a display is named, and when it cannot open the headless
+// runner with a line saying so.
 pc::Host* chooseHost(const std::string& storyName);
 // Whether chooseHost gave a window.
 bool chosenWindow();

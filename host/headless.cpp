@@ -2,29 +2,57 @@
 #include "host/headless.h"
 
 #include "host/pngshot.h"
+#include "host/program.h"
 #include "pc/devices.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace host {
+
+namespace {
+
+// Whether a file can be made in the folder: a file made and taken away
+// again, since the permission bits say nothing to root and nothing of a
+// file system mounted read-only.
+bool canWriteIn(const std::string& folder) {
+    std::string probe = folder + "/.game-probe-" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fputc('x', f) != EOF;
+    ok = std::fclose(f) == 0 && ok;
+    std::remove(probe.c_str());
+    return ok;
+}
+
+}  // namespace
 
 bool Headless::start(HeadlessOptions options, std::string* error) {
     options_ = std::move(options);
     next_ = 0;
     inWait_ = false;
     shots_ = 0;
+    lost_ = false;
     if (!options_.shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options_.shots, ec);
-        if (!std::filesystem::is_directory(options_.shots)) {
-            if (error) *error = options_.shots + ": cannot be made a folder for screenshots";
+        if (!std::filesystem::is_directory(options_.shots, ec)) {
+            if (error) *error = "GAME_SHOTS: " + options_.shots + ": cannot be made a folder for screenshots";
+            return false;
+        }
+        if (!canWriteIn(options_.shots)) {
+            if (error) *error = "GAME_SHOTS: " + options_.shots + ": cannot be written";
             return false;
         }
     }
-    if (!options_.midiLog.empty() && !log_.open(options_.midiLog, error)) return false;
+    if (!options_.midiLog.empty() && !log_.open(options_.midiLog, error)) {
+        if (error) *error = "GAME_MIDI: " + *error;
+        return false;
+    }
     return true;
 }
 
@@ -33,8 +61,10 @@ void Headless::shot(const char* why) {
     char name[32];
     std::snprintf(name, sizeof name, "%04d-%s.png", ++shots_, why);
     std::string error;
-    if (!saveScreen(options_.shots + "/" + options_.shotPrefix + name, &error))
+    if (!saveScreen(options_.shots + "/" + options_.shotPrefix + name, &error)) {
         std::fprintf(stderr, "game: screenshot: %s\n", error.c_str());
+        lost_ = true;
+    }
 }
 
 void Headless::type(const KeyLine& line) {
@@ -89,6 +119,13 @@ void Headless::idleUntil(uint64_t until) {
 
 void Headless::exiting(int) { shot("exit"); }
 
-void Headless::shutdown(int) { log_.close(); }
+void Headless::shutdown(int) {
+    if (!log_.close()) {
+        std::fprintf(stderr, "game: GAME_MIDI: %s: the MIDI log could not be written\n", options_.midiLog.c_str());
+        lost_ = true;
+    }
+}
+
+int Headless::exitCode(int code) { return code == 0 && lost_ ? EXIT_OUTPUT_LOST : code; }
 
 }  // namespace host

@@ -36,6 +36,8 @@ public:
     void idleUntil(uint64_t until) override;
     void exiting(int code) override;
     void shutdown(int code) override;
+    // A run that lost a screenshot or its MIDI log ends with EXIT_OUTPUT_LOST.
+    int exitCode(int code) override;
 
     int shotsTaken() const { return shots_; }
     size_t linesLeft() const { return options_.keys.lines.size() - next_; }
@@ -49,6 +51,7 @@ private:
     bool inWait_ = false;
     uint64_t waitStart_ = 0;
     int shots_ = 0;
+    bool lost_ = false;
     MidiLog log_;
 };
 

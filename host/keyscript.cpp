@@ -6,7 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace host {
@@ -223,14 +224,31 @@ bool parseKeyScript(const std::string& text, KeyScript& script, std::string& err
 }
 
 bool loadKeyScript(const std::string& path, KeyScript& script, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a key script";
+        return false;
+    }
+    // Read to its end, so that a file that opens but cannot be read is an
+    // error and not an empty script.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    bool failed = f == nullptr;
+    while (f) {
+        char block[4096];
+        size_t n = std::fread(block, 1, sizeof block, f);
+        text.append(block, n);
+        if (n < sizeof block) {
+            failed = std::ferror(f) != 0;
+            std::fclose(f);
+            break;
+        }
+    }
+    if (failed) {
         error = path + ": cannot be read";
         return false;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
-    if (!parseKeyScript(text.str(), script, error)) {
+    if (!parseKeyScript(text, script, error)) {
         error = path + ":" + error;
         return false;
     }

@@ -11,6 +11,7 @@ MidiLog::~MidiLog() { close(); }
 
 bool MidiLog::open(const std::string& path, std::string* error) {
     close();
+    failed_ = false;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
         if (error) *error = path + ": cannot be created";
@@ -26,9 +27,13 @@ void MidiLog::byte(uint8_t b, uint64_t time) {
                  time % pc::PIT_HZ * 1000000 / pc::PIT_HZ, b);
 }
 
-void MidiLog::close() {
-    if (file_) std::fclose(file_);
+bool MidiLog::close() {
+    if (file_) {
+        failed_ = std::ferror(file_) != 0 || failed_;
+        failed_ = std::fclose(file_) != 0 || failed_;
+    }
     file_ = nullptr;
+    return !failed_;
 }
 
 }  // namespace host

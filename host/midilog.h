@@ -16,11 +16,13 @@ public:
     // False (and the reason in `error`) when the file cannot be created.
     bool open(const std::string& path, std::string* error);
     void byte(uint8_t b, uint64_t time);
-    void close();
+    // False when a byte could not be written (a full disk): the log is lost.
+    bool close();
     bool isOpen() const { return file_ != nullptr; }
 
 private:
     FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 }  // namespace host

@@ -20,8 +20,7 @@ void runProgram(int argc, char* argv[], int (*entry)(int, char**)) {
     config.dir = ec ? "." : here.string();
     pc::boot(config);
     pc::setHost(chosen);
-    entry(argc, argv);
-    pc::exit(0);
+    pc::exit(entry(argc, argv));
 }
 
 }  // namespace host

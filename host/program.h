@@ -8,6 +8,10 @@ namespace host {
 
 // Exit code when the environment's settings are wrong.
 constexpr int EXIT_BAD_SETTINGS = 2;
+// Exit code of a run that would have ended well but lost output the
+// environment asked for (a MIDI log or a screenshot that could not be
+// written).
+constexpr int EXIT_OUTPUT_LOST = 4;
 
 [[noreturn]] void runProgram(int argc, char* argv[], int (*entry)(int argc, char* argv[]));
 

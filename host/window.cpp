@@ -7,11 +7,12 @@
 
 namespace host {
 
-pc::Host* makeWindowHost(const std::string& title, int scale, bool music) {
-    std::string error;
-    std::unique_ptr<WindowHost> w = WindowHost::open(title, scale, &error);
+pc::Host* makeWindowHost(const std::string& title, int scale, bool music, std::string* error) {
+    std::string why;
+    std::unique_ptr<WindowHost> w = WindowHost::open(title, scale, &why);
     if (!w) {
-        std::fprintf(stderr, "game: no window (%s)\n", error.c_str());
+        if (error) *error = why;
+        else std::fprintf(stderr, "game: no window (%s)\n", why.c_str());
         return nullptr;
     }
     if (music)

@@ -11,9 +11,9 @@ namespace host {
 
 // A window of 640 x 480 times `scale` (0: the largest that fits). With
 // `music` the MIDI line plays through the synthesizer; without it the host
-// takes the bytes and drops them. nullptr, after one line on standard error
-// saying why, when no window can be opened (no display). The host lives
-// until the process ends.
-pc::Host* makeWindowHost(const std::string& title, int scale, bool music);
+// takes the bytes and drops them. nullptr when no window can be opened (no
+// display), with the reason in `error`, or without `error` after one line on
+// standard error. The host lives until the process ends.
+pc::Host* makeWindowHost(const std::string& title, int scale, bool music, std::string* error = nullptr);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -70,8 +71,23 @@ std::unique_ptr<WindowHost> WindowHost::open(const std::string& title, int scale
     // Closing the window is a key for the program, not the end of SDL.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool asked = hint && *hint;
+    // A Wayland that cannot be there is not tried: its library would say so
+    // on standard error.
+    if (!asked && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
+        if (error) *error = std::string("no display can be opened (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; a
+    // window there runs unseen until it is killed. Only SDL_VIDEODRIVER
+    // asks for one on purpose (tests).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!asked && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no display can be opened";
         return nullptr;
     }
     std::unique_ptr<WindowHost> w(new WindowHost);

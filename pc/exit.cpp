@@ -37,6 +37,7 @@ void exit(int code) {
         fn();
     }
     host().shutdown(code);
+    code = host().exitCode(code);
     if (config().exitThrows) throw ExitCalled{code};
     std::fflush(nullptr);
     std::exit(code);

@@ -225,6 +225,7 @@ std::string hostPath(const char* name) {
 
 FILE* fopen(const char* name, const char* mode) {
     cost(COST_DOS);
+    noteWork();
     Mode m;
     if (!parseMode(mode, m)) {
         errno = EINVAL;

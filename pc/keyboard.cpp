@@ -7,8 +7,9 @@ namespace pc::detail {
 
 namespace {
 
-// A stretch of polls that found the buffer empty, with nothing drawn in
-// between, is the program waiting for a key once it has lasted this long.
+// A stretch of polls that found the buffer empty, with nothing drawn and no
+// other work done in between (noteWork), is the program waiting for a key
+// once it has lasted this long.
 constexpr uint64_t WAIT_AFTER = PIT_HZ / 2;
 // A stretch this long (and this many polls) is a polling loop: nothing will
 // happen before the next event, so the machine stops spinning until then. A
@@ -31,6 +32,8 @@ struct KeyboardState {
     bool stretch = false;
     uint64_t stretchStart = 0;
     uint64_t stretchGeneration = 0;
+    uint64_t work = 0;          // counts noteWork
+    uint64_t stretchWork = 0;
     int emptyPolls = 0;
     int pendingScan = -1;   // DOS getch: scan code still to give
 } kb;
@@ -63,10 +66,11 @@ uint16_t standard(uint16_t w) {
 void emptyPoll() {
     uint64_t t = current();
     uint64_t generation = vga().generation();
-    if (!kb.stretch || kb.stretchGeneration != generation) {
+    if (!kb.stretch || kb.stretchGeneration != generation || kb.stretchWork != kb.work) {
         kb.stretch = true;
         kb.stretchStart = t;
         kb.stretchGeneration = generation;
+        kb.stretchWork = kb.work;
         kb.emptyPolls = 0;
     }
     ++kb.emptyPolls;
@@ -123,6 +127,10 @@ bool checkForStandardKey() {
 }
 
 }  // namespace
+
+void noteWork() {
+    if (irq.inHandler == 0) ++kb.work;
+}
 
 void resetKeyboard(const Config& config) {
     kb = KeyboardState{};

@@ -146,6 +146,11 @@ void hercSetTextMode();         // what the BIOS mode set 07h does to the card
 
 void resetKeyboard(const Config& config);
 void keyboardService(const REGS& in, REGS& out);
+// The program did something besides looking at the keyboard, the clock,
+// ports and memory (it wrote a port or memory, it used a file): the polls
+// around it are no wait for a key. What the timer interrupt does is not the
+// program's work, or music playing during a wait would hide the wait.
+void noteWork();
 // DOS console.
 int consoleKbhit();
 int consoleGetch();

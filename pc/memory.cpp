@@ -95,6 +95,7 @@ uint8_t peekb(uint16_t seg, uint16_t off) {
 }
 
 void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
+    noteWork();
     uint32_t linear = (uint32_t(seg) << 4) + off;
     if (linear - 0xA0000u < 0x10000u) {
         vgaWrite(uint16_t(linear - 0xA0000u), value);

@@ -89,6 +89,9 @@ public:
     virtual void exiting(int code) { (void)code; }
     // The program is about to end (after the exit handlers ran).
     virtual void shutdown(int code) { (void)code; }
+    // The code the process ends with, asked last: a host that lost output
+    // it was asked for may end an otherwise good run with another.
+    virtual int exitCode(int code) { return code; }
 };
 
 void setHost(Host* host);   // nullptr: a host that does nothing
@@ -159,6 +162,10 @@ int getch();
 FILE* fopen(const char* name, const char* mode);
 // The host path a DOS name resolves to (empty when it cannot).
 std::string hostPath(const char* name);
+// Reads of a file that fopen opened, as the C library's; they cost no
+// machine time, but a program that reads a file is not waiting for a key.
+int fgetc(FILE* f);
+size_t fread(void* buf, size_t size, size_t n, FILE* f);
 
 // DOS write to a handle (INT 21h AH=40h); handle 2 is standard error.
 int dos_write(int handle, const void* buf, unsigned n);

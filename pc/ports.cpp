@@ -44,6 +44,7 @@ uint8_t inp(uint16_t port) {
 
 void outp(uint16_t port, uint8_t value) {
     cost(COST_PORT);
+    noteWork();
     if (watching) watchPort(Access::PortWrite, port, value, false);
     lastPortAccess = port;
     deviceWrite(port, value);
@@ -51,6 +52,7 @@ void outp(uint16_t port, uint8_t value) {
 
 void outpw(uint16_t port, uint16_t value) {
     cost(2 * COST_PORT);
+    noteWork();
     if (watching) watchPort(Access::PortWrite, port, value, true);
     lastPortAccess = port;
     deviceWrite(port, uint8_t(value));

@@ -5,6 +5,7 @@
 
 #include "hangul/hangul.h"
 #include "midi/midi.h"
+#include "pc/pc.h"
 #include "screenutil/screenutil.h"
 
 namespace {
@@ -25,13 +26,20 @@ char LOGOPICTURE[] = "LOGO.DAT";
 char LOGOPALETTE[] = "KIB.PAL ";
 char LOGOTUNE[] = "LOGO.MID";
 char FAREWELLTUNE[] = "BYE.MID";
-char NOSTORY[] = "";
+const char USAGE[] = "game: no story named (game NAME plays the story file NAME.KIB)\n";
 
 uint8_t* bytes(char* s) { return reinterpret_cast<uint8_t*>(s); }
 
 }  // namespace
 
 int game::main(int argc, char* argv[]) {
+    // Without a story name no story file can be named: say how to start it.
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr || argv[1][0] == 0) {
+        pc::dos_write(2, USAGE, sizeof USAGE - 1);
+        return 1;
+    }
+    STORYFILEFAILED = false;
+
     linkhan(_stdhan_EGA_all_link);
     inithan(initstdhan, VGA_640X480X16, &_han8gd1, _ENGGD5_font);
     selecthan(_all_select, _autoselect(_hanmode));
@@ -45,15 +53,14 @@ int game::main(int argc, char* argv[]) {
     hclrscr();
     hsetoutputmode(&_putORfont16);
 
-    // Without a story name there is no story file: the story ends at once
-    // and the credits follow.
-    char* story = (argc > 1 && argv != nullptr && argv[1] != nullptr) ? argv[1] : NOSTORY;
-    MainLoop(bytes(story));
+    // A story file that cannot be opened (said on standard error) is a story
+    // that ends at once; the credits follow.
+    MainLoop(bytes(argv[1]));
 
     hclrscr();
     hprintfxy(27, 3, "%s", AUTHORCREDIT);
     PutGDF(137, 80, bytes(LOGOPICTURE), 1, bytes(LOGOPALETTE), 1);
     hprintfxy(27, 24, "%s", MAKERNOTICE);
     WaitMusic(FAREWELLTUNE);
-    return 0;
+    return STORYFILEFAILED ? 1 : 0;
 }

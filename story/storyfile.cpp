@@ -1,5 +1,6 @@
 // The story file reader and the line tokenizer. One story file is open at a
-// time; a file that could not be opened reads as a story without records.
+// time; a file that could not be opened is said on standard error and reads
+// as a story without records.
 #include "story/story.h"
 #include "story/storyformat.h"
 
@@ -35,7 +36,20 @@ bool formName(const char* filename) {
     return true;
 }
 
+// One line on standard error naming the story file that could not be opened.
+void cannotOpen(const char* filename) {
+    size_t len = strnlen(filename, STORY_LINE_MAX);
+    if (len > 0 && filename[len - 1] == ' ') len--;
+    char said[STORY_LINE_MAX + 64];
+    int n = std::snprintf(said, sizeof said, "game: cannot open the story file %.*s%s\n", int(len), filename,
+                          STORY_EXTENSION);
+    pc::dos_write(2, said, unsigned(n));
+    STORYFILEFAILED = true;
+}
+
 }  // namespace
+
+bool STORYFILEFAILED = false;
 
 void StoryFileClose() {
     if (stream == nullptr) return;
@@ -45,27 +59,30 @@ void StoryFileClose() {
 
 void StoryFileOpen(uint8_t* filename) {
     StoryFileClose();
-    if (filename == nullptr || !formName(reinterpret_cast<const char*>(filename))) return;
-    stream = pc::fopen(STR, "rb");
-    if (stream == nullptr) return;
+    const char* name = filename ? reinterpret_cast<const char*>(filename) : "";
+    if (formName(name)) stream = pc::fopen(STR, "rb");
+    if (stream == nullptr) {
+        cannotOpen(name);
+        return;
+    }
     std::fseek(stream, 0, SEEK_SET);
     // The header and the 0x1A byte are passed over whatever they hold.
-    if (std::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;
-    eof = std::fgetc(stream);
+    if (pc::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;
+    eof = pc::fgetc(stream);
 }
 
 int16_t GetString(uint8_t* string) {
     std::memset(string, 0, STORY_LINE_BUFFER);
     if (stream == nullptr) return -1;
-    int n = std::fgetc(stream);
+    int n = pc::fgetc(stream);
     if (n == EOF) return -1;
     // A record longer than a line is cut to a line, and the rest of it is
     // read past so that the next record is found where it starts.
     size_t keep = size_t(n) < STORY_LINE_MAX ? size_t(n) : STORY_LINE_MAX;
-    size_t got = std::fread(string, 1, keep, stream);
+    size_t got = pc::fread(string, 1, keep, stream);
     if (got == keep && size_t(n) > keep) {
         uint8_t rest[256];
-        std::fread(rest, 1, size_t(n) - keep, stream);
+        pc::fread(rest, 1, size_t(n) - keep, stream);
     }
     PassString(reinterpret_cast<char*>(string));
     return 1;

@@ -7,14 +7,18 @@
 #include "host/program.h"
 #include "pc/devices.h"
 #include "pc/pc.h"
+#include "story/story.h"
+#include "story/storyformat.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -295,6 +299,39 @@ TEST_F(Environment, WrongSettingsSayWhat) {
     fs::remove(keys);
 }
 
+TEST_F(Environment, KeyScriptsAndShotFoldersThatCannotWorkAreSaidAtOnce) {
+    fs::path folder = scratch("folder"), file = scratch("file");
+    fs::create_directories(folder);
+    std::ofstream(file) << "x";
+    struct Case { const char* variable; std::string value; const char* said; } cases[] = {
+        {"GAME_KEYS", folder.string(), "is a folder, not a key script"},
+        {"GAME_KEYS", "/proc/self/mem", "cannot be read"},
+        {"GAME_KEYS", (folder / "none.txt").string(), "cannot be read"},
+        {"GAME_SHOTS", "/proc/self", "cannot be written"},
+        {"GAME_SHOTS", (file / "shots").string(), "cannot be made a folder"},
+        {"GAME_SHOTS", file.string(), "cannot be made a folder"},
+    };
+    ::setenv("GAME_VIDEO", "headless", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        ::setenv(c.variable, c.value.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(std::string("game: ") + c.variable + ": " + c.value + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        ::unsetenv(c.variable);
+    }
+    // A folder that is not there yet is made.
+    ::setenv("GAME_SHOTS", (folder / "new" / "shots").c_str(), 1);
+    EXPECT_NE(host::chooseHost("DEMO"), nullptr);
+    EXPECT_TRUE(fs::is_directory(folder / "new" / "shots"));
+    EXPECT_TRUE(fs::is_empty(folder / "new" / "shots"));
+    fs::remove_all(folder);
+    fs::remove(file);
+}
+
 // Programs for whole runs.
 int waitsForever(int, char**) {
     pc::REGS r{};
@@ -329,6 +366,121 @@ TEST_F(Environment, WholeRunEndsNormallyWithAShot) {
     EXPECT_TRUE(fs::exists(shots / "0003-exit.png"));
     fs::remove_all(shots);
     fs::remove(keys);
+}
+
+int sendsANote(int, char**) {
+    pc::outp(0x331, 0x3F);
+    pc::inp(0x330);
+    for (uint8_t b : {0x90, 0x3C, 0x7F}) pc::outp(0x330, b);
+    return 0;
+}
+
+TEST_F(Environment, WindowWithoutADisplayIsAnErrorAtStart) {
+    ::setenv("GAME_VIDEO", "window", 1);
+    ::unsetenv("SDL_VIDEODRIVER");   // SDL would make an invisible window
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_VIDEO: window: no display can be opened");
+}
+
+TEST_F(Environment, MidiLogThatCannotBeWrittenIsSaidAtTheEnd) {
+    ::setenv("GAME_MIDI", "log:/dev/full", 1);
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    for (const char* video : {"headless", "window"}) {
+        SCOPED_TRACE(video);
+        ::setenv("GAME_VIDEO", video, 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        EXPECT_EXIT(host::runProgram(2, argv, sendsANote), ::testing::ExitedWithCode(host::EXIT_OUTPUT_LOST),
+                    "game: GAME_MIDI: /dev/full: the MIDI log could not be written");
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// ---------------------------------------------------------------- whole runs of the player
+
+// A story file of plain ASCII lines.
+std::string storyFile(const std::vector<std::string>& lines) {
+    std::string f(STORY_HEADER, STORY_HEADER_SIZE);
+    f += char(STORY_HEADER_END);
+    for (const std::string& line : lines) {
+        std::string text = line + char(STORY_LINE_END);
+        f += char(text.size());
+        for (char c : text) f += char(StoryScramble(uint8_t(c)));
+    }
+    return f;
+}
+
+class Player : public Environment {
+protected:
+    fs::path folder;
+    void SetUp() override {
+        Environment::SetUp();
+        folder = scratch("story");
+        fs::create_directories(folder);
+        ::setenv("GAME_VIDEO", "headless", 1);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    void story(const std::string& name, const std::vector<std::string>& lines) {
+        std::ofstream(folder / (name + ".KIB"), std::ios::binary) << storyFile(lines);
+    }
+    // The player on the story named by args in the folder, in the child
+    // process of a death test.
+    [[noreturn]] void play(std::vector<std::string> args) {
+        if (::chdir(folder.c_str()) != 0) std::_Exit(99);
+        static std::vector<std::string> kept;
+        kept = std::move(args);
+        static std::vector<char*> argv;
+        argv.clear();
+        for (std::string& a : kept) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        host::runProgram(int(kept.size()), argv.data(), game::main);
+    }
+    std::vector<std::string> shots(const fs::path& dir) {
+        std::vector<std::string> names;
+        if (fs::is_directory(dir))
+            for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::vector<std::string> silentLines(int n) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back(i % 2 ? "VW 1 1" : "LABEL" + std::to_string(i));
+    return lines;
+}
+
+TEST_F(Player, LinesThatDrawNothingAreNoWaitForAKey) {
+    // Without a key script: a wait would end the run with exit code 3.
+    std::vector<std::string> lines = silentLines(50000);
+    lines.push_back("END");
+    story("LONG", lines);
+    EXPECT_EXIT(play({"game", "LONG"}), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Player, KeysStayInStepAfterLinesThatDrawNothing) {
+    // The one Enter of the script is for the page of text, not for the
+    // lines before it.
+    std::vector<std::string> lines = silentLines(2000);
+    for (const char* l : {"PS 1", "Hello", "END"}) lines.push_back(l);
+    story("S", lines);
+    fs::path keys = folder / "keys.txt", dir = folder / "shots";
+    std::ofstream(keys) << "Enter\n";
+    ::setenv("GAME_KEYS", keys.c_str(), 1);
+    ::setenv("GAME_SHOTS", dir.c_str(), 1);
+    EXPECT_EXIT(play({"game", "S"}), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(shots(dir), (std::vector<std::string>{"0001-wait.png", "0002-exit.png"}));
+}
+
+TEST_F(Player, StoryFilesThatCannotBeOpenedEndWithExitCodeOne) {
+    story("JUMP", {"VW 1 1", "GT NOSUCH LABEL"});
+    EXPECT_EXIT(play({"game"}), ::testing::ExitedWithCode(1), "^game: no story named");
+    EXPECT_EXIT(play({"game", "NOSUCH"}), ::testing::ExitedWithCode(1),
+                "^game: cannot open the story file NOSUCH.KIB\n$");
+    EXPECT_EXIT(play({"game", "JUMP"}), ::testing::ExitedWithCode(1),
+                "^game: cannot open the story file NOSUCH.KIB\n$");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -165,6 +167,70 @@ TEST_F(Machine, DrawingBetweenPollsIsNoWait) {
     }
     EXPECT_EQ(h.waits, 0);
     pc::setHost(nullptr);
+}
+
+// What the program does between two looks at an empty keyboard decides
+// whether it waits: reading the clock, ports and memory is waiting, writing
+// ports or memory and reading files is work.
+struct Between {
+    const char* what;
+    void (*run)(FILE* f);
+    bool wait;
+};
+
+void musicTick() {
+    pc::outp(0x330, 0xF8);   // what a timer handler playing music does
+    pc::outp(0x20, 0x20);
+}
+
+const Between betweenPolls[] = {
+    {"nothing", [](FILE*) {}, true},
+    {"a clock read", [](FILE*) { pc::clock(); }, true},
+    {"a retrace read", [](FILE*) { pc::inp(0x3DA); }, true},
+    {"a memory read", [](FILE*) { pc::peekb(0x40, 0x6C); }, true},
+    {"music on the timer", [](FILE*) {}, true},
+    {"a port write", [](FILE*) { pc::outp(0x3C4, 0x02); }, false},
+    {"a memory write", [](FILE*) { pc::pokeb(0x40, 0xF0, 1); }, false},
+    {"a file read", [](FILE* f) { pc::fgetc(f); }, false},
+    {"a block read", [](FILE* f) { char b[2]; pc::fread(b, 1, 2, f); }, false},
+    {"a file opened", [](FILE*) { std::FILE* g = pc::fopen("WORK.TXT", "rb"); if (g) std::fclose(g); }, false},
+};
+
+TEST_F(Machine, OnlyPollingAndReadingIsWaiting) {
+    std::string dir = ::testing::TempDir();
+    {
+        std::FILE* f = std::fopen((dir + "/WORK.TXT").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(std::string(8000, 'x').c_str(), f);
+        std::fclose(f);
+    }
+    for (const Between& b : betweenPolls) {
+        SCOPED_TRACE(b.what);
+        pc::Config c;
+        c.dir = dir;
+        boot(c);
+        if (std::string(b.what) == "music on the timer") {
+            pc::setvect(8, musicTick);
+            pc::outp(0x331, 0x3F);   // UART mode
+        }
+        std::FILE* f = pc::fopen("WORK.TXT", "rb");
+        ASSERT_NE(f, nullptr);
+        TypingHost h;
+        h.keys = {0x1C0D};
+        pc::setHost(&h);
+        uint64_t start = pc::now();
+        for (int i = 0; i < 2000; ++i) {
+            call(0x16, 0x1100);
+            b.run(f);
+            pc::advance(1000);   // 1.7 s of polling in all
+        }
+        EXPECT_EQ(h.waits > 0, b.wait);
+        // Work between the polls keeps the clock from jumping ahead.
+        if (!b.wait) EXPECT_LT(pc::now() - start, uint64_t(pc::PIT_HZ) * 2);
+        pc::setHost(nullptr);
+        std::fclose(f);
+    }
+    std::remove((dir + "/WORK.TXT").c_str());
 }
 
 TEST_F(Machine, WaitingWithNoMoreKeysEndsTheProgram) {

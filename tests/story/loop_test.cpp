@@ -124,6 +124,20 @@ TEST_F(Loop, MissingStoryEndsAtOnce) {
     EXPECT_EQ(readFile("GAME.SAV").size(), 1000u);
 }
 
+TEST_F(Loop, LinesThatDrawNothingAreNoWaitForAKey) {
+    // Labels and variables only: the story file is read all the time, so
+    // the Esc poll before every line is no wait, and no line stands still
+    // until the next timer tick.
+    std::string script;
+    for (int i = 0; i < 2000; i++) script += i % 2 ? "VW 1 1\n" : "LABEL" + std::to_string(i) + "\n";
+    writeStory("S", script + "END\n");
+    uint64_t start = pc::now();
+    EXPECT_EQ(playStory("S"), STORY_ENDED);
+    EXPECT_EQ(host.waits, 0);
+    EXPECT_EQ(variable(1), 1);
+    EXPECT_LT(pc::now() - start, uint64_t(pc::PIT_HZ) / 2);
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(Loop, PictureArgumentsAreNarrowedAsTheHandlerNeedsThem) {

@@ -1,4 +1,5 @@
 // The program entry: start-up, logo screen, story, credits screen.
+#include <filesystem>
 #include <string>
 
 #include "hangul/hangul.h"
@@ -34,14 +35,46 @@ protected:
 
 }  // namespace
 
-TEST_F(Entry, WithoutAStoryNameTheCreditsFollowAtOnce) {
-    EXPECT_EQ(run({"game"}), 0);
-    EXPECT_TRUE(pc::vga().graphics());
-    EXPECT_EQ(_hanmode, 3);
-    EXPECT_EQ(readFile("GAME.SAV").size(), 1000u);
-    EXPECT_GT(inRow(3, 15), 100);    // the author credit
-    EXPECT_GT(inRow(24, 15), 100);   // the maker's notice
-    EXPECT_EQ(inRow(12, 15), 0);
+TEST_F(Entry, WithoutAStoryNameItSaysHowToStartAndDrawsNothing) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"game"}, {"game", ""}}) {
+        reboot([](pc::Config&) {});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(args), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "game: no story named (game NAME plays the story file NAME.KIB)\n");
+        EXPECT_FALSE(pc::vga().graphics());
+        EXPECT_EQ(_hanmode, 0);
+        EXPECT_FALSE(std::filesystem::exists(path("GAME.SAV")));
+    }
+}
+
+TEST_F(Entry, StoryThatCannotBeOpenedIsSaidAndEndsAtOnce) {
+    std::filesystem::create_directories(path("x"));
+    writeStory("x/DEMO", "VW 1 1\n");
+    writeStory("LONGERNA", "VW 1 1\n");
+    for (const char* name : {"NOSUCH", "../x/DEMO", "LONGERNAME"}) {
+        SCOPED_TRACE(name);
+        reboot([](pc::Config&) {});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({"game", name}), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("game: cannot open the story file ") + name + ".KIB\n");
+        EXPECT_EQ(variable(1), 0);
+        EXPECT_GT(inRow(3, 15), 100);    // the credits follow
+    }
+}
+
+TEST_F(Entry, JumpToAStoryThatCannotBeOpenedEndsTheStoryAndSaysSo) {
+    writeStory("S", "VW 1 1\nGT NOSUCH LABEL\nVW 2 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"game", "S"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: cannot open the story file NOSUCH.KIB\n");
+    EXPECT_EQ(variable(1), 1);
+    EXPECT_EQ(variable(2), 0);
+    EXPECT_GT(inRow(3, 15), 100);    // the credits follow
+    // A run after it that finds its story ends well.
+    writeStory("T", "VW 3 1\n");
+    EXPECT_EQ(run({"game", "T"}), 0);
 }
 
 TEST_F(Entry, LogoScreenThenStoryThenCredits) {
