@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hangul/hangul.h"
 
@@ -52,49 +54,113 @@ uint32_t eucKrToUnicode(uint8_t b1, uint8_t b2) {
     return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
 }
 
-int differingPixels(const uint8_t* a, const uint8_t* b) {
+// A syllable glyph as four 64-bit words, for counting differing pixels fast.
+using Packed = std::array<uint64_t, 4>;
+
+Packed pack(const uint8_t* glyph) {
+    Packed p{};
+    for (int i = 0; i < 32; ++i) p[size_t(i / 8)] |= uint64_t(glyph[i]) << (8 * (i % 8));
+    return p;
+}
+
+int distance(const Packed& a, const Packed& b) {
     int n = 0;
-    for (int i = 0; i < 32; ++i) n += __builtin_popcount(unsigned(a[i] ^ b[i]));
+    for (size_t i = 0; i < 4; ++i) n += __builtin_popcountll(a[i] ^ b[i]);
     return n;
 }
 
-TEST(FontBuilder, ComposedSyllablesFollowUnifont) {
+int weight(const Packed& a) { return distance(a, Packed{}); }
+
+// Syllable s (0-11171 from U+AC00) composed from the built-in jamo font.
+Packed composed(uint32_t s) {
+    hcode_t rec{};
+    rec.type = 1;
+    rec.initial = uint8_t(0x80 + s / 588 + 1);
+    rec.medial = uint8_t(0xA0 + s % 588 / 28 + 1);
+    rec.final = uint8_t(0xC0 + s % 28);
+    uint8_t first, second;
+    _code->encode(&first, &second, &rec);
+    _code->decode(&rec, first, second);
+    uint8_t glyph[32] = {};
+    EXPECT_EQ(_hmakefont(glyph, &rec, 32), 0);
+    return pack(glyph);
+}
+
+std::string utf8(uint32_t cp) {
+    std::string out;
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+    return out;
+}
+
+// KS X 1001 syllables that the font does not yet make read as themselves.
+// With a final, ㅘ ㅚ and ㅝ ㅞ ㅟ share one initial set though Unifont draws
+// the initial two rows higher over ㅝ ㅞ ㅟ, and a horizontal vowel has one
+// shape for every final though Unifont moves it a row for a low final such
+// as ㄴ: these are where the compromises fall short. The list may only shrink.
+const char* const kKnownMisreadings = "괵군껜꿱뭔뵉쇗쉑쑨왯왹원웩준줬쭸쭹퉜퐝푄횃획훤훽";
+// What the font reaches and must keep: share of all 11,172 syllables that
+// read as themselves, share of the KS X 1001 ones exactly as Unifont draws
+// them, and the most pixels one of those is off.
+constexpr double kAllReadGoal = 93.8, kExactGoal = 74.8;
+constexpr int kWorstGoal = 31;
+
+TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
     ASSERT_TRUE(fs::exists(kUnifont)) << kUnifont << " is missing: tools/setup installs Debian's unifont";
-    auto unifont = unifontWide(0xAC00, 0xD7A3);
-    ASSERT_EQ(unifont.size(), 11172u);
+    auto wide = unifontWide(0xAC00, 0xD7A3);
+    ASSERT_EQ(wide.size(), 11172u);
+    std::vector<Packed> unifont;
+    for (auto& [cp, g] : wide) unifont.push_back(pack(g.data()));
+    // Unifont's syllables by pixel count: a glyph whose count differs from
+    // g's by more than d is more than d pixels away from g.
+    std::vector<std::pair<int, uint32_t>> byWeight;
+    for (uint32_t s = 0; s < 11172; ++s) byWeight.push_back({weight(unifont[s]), s});
+    std::sort(byWeight.begin(), byWeight.end());
+
+    std::vector<bool> ks(11172, false);
+    for (int b1 = 0xB0; b1 <= 0xC8; ++b1)
+        for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
+            uint32_t cp = eucKrToUnicode(uint8_t(b1), uint8_t(b2));
+            ASSERT_TRUE(cp >= 0xAC00 && cp <= 0xD7A3);
+            ks[cp - 0xAC00] = true;
+        }
 
     window_t win = _defwin;
     win.HAN = &_han8gd1;
     window_t* saved = _CW;
     _CW = &win;
-    int total = 0, exact = 0, within4 = 0;
-    for (int b1 = 0xB0; b1 <= 0xC8; ++b1)
-        for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
-            uint32_t cp = eucKrToUnicode(uint8_t(b1), uint8_t(b2));
-            ASSERT_TRUE(cp >= 0xAC00 && cp <= 0xD7A3);
-            uint32_t s = cp - 0xAC00;
-            hcode_t rec{};
-            rec.type = 1;
-            rec.initial = uint8_t(0x80 + s / 588 + 1);
-            rec.medial = uint8_t(0xA0 + s % 588 / 28 + 1);
-            rec.final = uint8_t(0xC0 + s % 28);
-            uint8_t first, second;
-            _code->encode(&first, &second, &rec);
-            _code->decode(&rec, first, second);
-            uint8_t glyph[32];
-            ASSERT_EQ(_hmakefont(glyph, &rec, 32), 0);
-            int d = differingPixels(glyph, unifont[cp].data());
-            ++total;
-            exact += d == 0;
-            within4 += d <= 4;
+    int ksTotal = 0, ksExact = 0, worst = 0, allReads = 0;
+    for (uint32_t s = 0; s < 11172; ++s) {
+        Packed g = composed(s);
+        int own = distance(g, unifont[s]), w = weight(g);
+        uint32_t nearest = s;
+        int best = own + 1;
+        auto it = std::lower_bound(byWeight.begin(), byWeight.end(), std::make_pair(w - own, 0u));
+        for (; it != byWeight.end() && it->first <= w + own; ++it) {
+            int d = it->second == s ? best : distance(g, unifont[it->second]);
+            if (d < best) best = d, nearest = it->second;
         }
+        bool reads = nearest == s;
+        allReads += reads;
+        if (!ks[s]) continue;
+        ++ksTotal;
+        ksExact += own == 0;
+        worst = std::max(worst, own);
+        if (!reads && std::string(kKnownMisreadings).find(utf8(0xAC00 + s)) == std::string::npos) {
+            ADD_FAILURE() << utf8(0xAC00 + s) << " (U+" << std::hex << 0xAC00 + s << std::dec << ") is " << own
+                          << " pixels off Unifont's and reads as " << utf8(0xAC00 + nearest) << ", " << best
+                          << " pixels off";
+        }
+    }
     _CW = saved;
-    ASSERT_EQ(total, 2350);
-    double exactShare = 100.0 * exact / total, within4Share = 100.0 * within4 / total;
-    std::printf("KS X 1001 syllables: %.1f%% exact, %.1f%% within 4 pixels\n", exactShare, within4Share);
-    // The fit reaches 87.1% and 90.8%; these keep it from slipping.
-    EXPECT_GE(exactShare, 86.0);
-    EXPECT_GE(within4Share, 90.0);
+    ASSERT_EQ(ksTotal, 2350);
+    double allShare = 100.0 * allReads / 11172, exactShare = 100.0 * ksExact / ksTotal;
+    std::printf("reading: %d of 11172 (%.1f%%); KS X 1001 %.1f%% exact, worst %d pixels off\n", allReads, allShare,
+                exactShare, worst);
+    EXPECT_GE(allShare, kAllReadGoal);
+    EXPECT_GE(exactShare, kExactGoal);
+    EXPECT_LE(worst, kWorstGoal);
 }
 
 std::string readFile(const fs::path& p) {

@@ -24,7 +24,9 @@ struct Syllable {
 std::vector<Syllable> hangulSyllables(const Unifont& font);
 
 // Fits the pieces: a first estimate from the pixels common to the syllables
-// of each piece, then refined piece by piece until nothing changes.
+// of each piece, then refined piece by piece until nothing changes; a vowel
+// piece never takes up pixels that belong to the initial or the final of a
+// syllable it serves.
 // `ksWeight` is the weight of a KS X 1001 syllable against 1 for the rest.
 JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& rounds);
 

@@ -1,9 +1,14 @@
 // Builds the screen library's four built-in font blocks from fonts that
 // Debian ships and writes them as C++ sources:
-//   fontbuilder OUTDIR [unifont.hex] [8x16 console font]
-// It prints how closely the composed syllables follow Unifont's.
+//   fontbuilder [--sheet FILE.png] OUTDIR [unifont.hex] [8x16 console font]
+// It prints how closely the composed syllables follow Unifont's and lists
+// the KS X 1001 syllables that do not read as themselves; --sheet draws the
+// composed KS X 1001 syllables beside Unifont's.
 #include "glyph.h"
 #include "jamo.h"
+#include "quality.h"
+#include "repair.h"
+#include "sheet.h"
 #include "symbols.h"
 
 #include <cstdio>
@@ -16,6 +21,8 @@ const char* const kConsoleFont = "/usr/share/consolefonts/default8x16.psf.gz";
 
 // The weight of a KS X 1001 syllable in the fit, against 1 for the others.
 constexpr int kKsWeight = 64;
+// Rounds of mending: each runs over every syllable still off.
+constexpr int kRepairRounds = 3;
 
 void rowBytes(std::string& line, const Glyph16& g) {
     char buf[16];
@@ -59,11 +66,32 @@ void printQuality(const char* what, const Quality& q) {
                 100.0 * q.exact / q.total, q.within4, 100.0 * q.within4 / q.total);
 }
 
+void printFigures(const Figures& f) {
+    std::printf("KS X 1001 syllables that read as themselves: %d of %d (%d misread, %d tied)\n", f.ksReads,
+                f.ksTotal, f.ksMisread, f.ksTied);
+    std::printf("all modern syllables that read as themselves: %d of %d (%.1f%%)\n", f.allReads, f.allTotal,
+                100.0 * f.allReads / f.allTotal);
+    std::printf("KS X 1001 syllables exactly as Unifont draws them: %d (%.1f%%)\n", f.ksExact,
+                100.0 * f.ksExact / f.ksTotal);
+    std::printf("worst KS X 1001 syllable: %d pixels off (%s)\n", f.ksWorst,
+                f.ksWorstSyllable < 0 ? "-" : syllableText(f.ksWorstSyllable).c_str());
+    for (const Misread& m : f.ksMisses)
+        std::printf("  %s U+%04X %s %s: %d pixels off, %d off %s\n", syllableText(m.syllable).c_str(),
+                    0xAC00 + m.syllable, m.other < m.own ? "reads as" : "ties with", syllableText(m.readsAs).c_str(),
+                    m.own, m.other, syllableText(m.readsAs).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string sheetPath;
+    if (argc > 2 && std::string(argv[1]) == "--sheet") {
+        sheetPath = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: fontbuilder OUTDIR [unifont.hex] [8x16 console font]\n");
+        std::fprintf(stderr, "usage: fontbuilder [--sheet FILE.png] OUTDIR [unifont.hex] [8x16 console font]\n");
         return 2;
     }
     std::string outDir = argv[1];
@@ -90,8 +118,16 @@ int main(int argc, char** argv) {
     int rounds = 0;
     JamoFont jamo = fitJamo(syllables, kKsWeight, rounds);
     std::printf("jamo pieces fitted in %d rounds\n", rounds);
+    SyllableReader reader(syllables);
+    int flips = repairJamo(jamo, syllables, reader, kRepairRounds);
+    std::printf("mended %d pixels\n", flips);
     printQuality("KS X 1001", measure(jamo, syllables, true));
     printQuality("all modern", measure(jamo, syllables, false));
+    if (!sheetPath.empty() && !writeContactSheet(sheetPath, jamo, syllables)) {
+        std::fprintf(stderr, "fontbuilder: cannot write %s\n", sheetPath.c_str());
+        return 1;
+    }
+    printFigures(figures(jamo, syllables, reader));
 
     static const char* const kInitials[19] = {"G", "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
                                               "SS", "-", "J", "JJ", "C", "K", "T", "P", "H"};
