@@ -81,6 +81,25 @@ void setvect(int n, isr_t handler) {
     irq.table[n & 0xFF] = handler;
 }
 
+uint32_t handlerAddress(isr_t handler) {
+    if (!handler) return 0;
+    int i = 0;
+    while (i < irq.knownCount && irq.known[i] != handler) ++i;
+    if (i == irq.knownCount) {
+        if (i == Interrupts::MAX_HANDLERS) return 0;
+        irq.known[irq.knownCount++] = handler;
+    }
+    return uint32_t(HANDLER_SEG) << 16 | uint32_t(16 * (i + 1));
+}
+
+isr_t handlerAt(uint16_t seg, uint16_t off) {
+    uint32_t at = (uint32_t(seg) << 4) + off;
+    uint32_t base = uint32_t(HANDLER_SEG) << 4;
+    if (at <= base || (at - base) % 16 != 0) return nullptr;
+    uint32_t i = (at - base) / 16 - 1;
+    return i < uint32_t(irq.knownCount) ? irq.known[i] : nullptr;
+}
+
 void callInterrupt(isr_t handler) {
     if (!handler) return;
     FlagSaver saver;
