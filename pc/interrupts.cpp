@@ -10,6 +10,8 @@ namespace {
 
 void biosUserTick() {}   // INT 1Ch: the BIOS's empty hook
 
+constexpr int BACK_TO_BACK_TICKS = 16;
+
 struct FlagSaver {
     bool saved = irq.flag;
     ~FlagSaver() { irq.flag = saved; }
@@ -36,8 +38,12 @@ void biosTimerHandler() {
 void deliverPending() {
     // A handler that enables interrupts before it returns is not entered
     // again from inside itself: the next tick waits until it has returned.
-    while (picState.request && irq.flag && !picState.inService && !(picState.mask & 1) &&
-           irq.inHandler == 0) {
+    // Ticks that fell due while the handler ran follow at once, but only a
+    // few in a row: a timer faster than its handler then lets the program
+    // make its next call and loses ticks instead of never letting it go on.
+    for (int run = 0; run < BACK_TO_BACK_TICKS && picState.request && irq.flag && !picState.inService &&
+                      !(picState.mask & 1) && irq.inHandler == 0;
+         ++run) {
         picState.request = false;
         isr_t handler = irq.table[8];
         if (!handler) continue;

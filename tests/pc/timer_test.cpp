@@ -212,6 +212,29 @@ TEST_F(Timer, DosSetVectorWithAnAddressOfNoHandlerInstallsNone) {
     EXPECT_EQ(pc::getvect(0x60), otherHandler);
 }
 
+// A timer faster than its handler: the ticks that fall due while the handler
+// runs are lost, and the program still gets on between handler calls.
+void slowHandler() {
+    ++calls;
+    for (int i = 0; i < 50; ++i) pc::inp(0x61);
+    pc::outp(0x20, 0x20);
+}
+
+TEST_F(Timer, ATimerFasterThanItsHandlerLosesTicksAndTheProgramGoesOn) {
+    for (auto [divisor, handler] : {std::pair<uint32_t, pc::isr_t>{1, nullptr}, {20, slowHandler}}) {
+        boot(testConfig());
+        calls = 0;
+        if (handler) pc::setvect(8, handler);
+        setDivisor(divisor);
+        uint64_t start = pc::now();
+        for (int i = 0; i < 100; ++i) pc::inp(0x61);
+        pc::advance(5000);
+        EXPECT_GE(pc::now() - start, 5000u) << divisor;
+        EXPECT_GT(pc::pic().lostTicks(), 0u) << divisor;
+        EXPECT_GT(handler ? calls : pc::peek(0x40, 0x6C), 100) << divisor;
+    }
+}
+
 TEST_F(Timer, MidnightRollsOver) {
     pc::Config c;
     c.ticksAtStart = 0x1800B0 - 2;
