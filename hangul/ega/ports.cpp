@@ -17,11 +17,11 @@ constexpr uint16_t VIDEO_SEG = 0xA000;
 // reaches only to its end: an offset past that wraps to the page's start, so
 // that a pixel off the screen never lands in the memory beyond (B000h). A
 // page of 64 KB wraps as the segment does.
-uint16_t EGA_videooffset(uint16_t offset) {
-    uint32_t start = uint32_t(_dispseg & 0x0FFF) << 4;
-    uint32_t span = 0x10000u - start;
-    uint32_t o = offset < span ? offset : offset % span;
-    return uint16_t(start + o);
+inline uint16_t EGA_videooffset(uint16_t offset) {
+    uint16_t start = uint16_t((_dispseg & 0x0FFF) << 4);
+    if (start == 0) return offset;
+    uint16_t span = uint16_t(0x10000 - start);
+    return uint16_t(start + (offset < span ? offset : offset % span));
 }
 
 }  // namespace
