@@ -10,6 +10,8 @@ namespace {
 
 void biosUserTick() {}   // INT 1Ch: the BIOS's empty hook
 
+constexpr int BACK_TO_BACK_TICKS = 16;
+
 struct FlagSaver {
     bool saved = irq.flag;
     ~FlagSaver() { irq.flag = saved; }
@@ -36,8 +38,12 @@ void biosTimerHandler() {
 void deliverPending() {
     // A handler that enables interrupts before it returns is not entered
     // again from inside itself: the next tick waits until it has returned.
-    while (picState.request && irq.flag && !picState.inService && !(picState.mask & 1) &&
-           irq.inHandler == 0) {
+    // Ticks that fell due while the handler ran follow at once, but only a
+    // few in a row: a timer faster than its handler then lets the program
+    // make its next call and loses ticks instead of never letting it go on.
+    for (int run = 0; run < BACK_TO_BACK_TICKS && picState.request && irq.flag && !picState.inService &&
+                      !(picState.mask & 1) && irq.inHandler == 0;
+         ++run) {
         picState.request = false;
         isr_t handler = irq.table[8];
         if (!handler) continue;
@@ -79,6 +85,25 @@ isr_t getvect(int n) {
 void setvect(int n, isr_t handler) {
     cost(COST_DOS);
     irq.table[n & 0xFF] = handler;
+}
+
+uint32_t handlerAddress(isr_t handler) {
+    if (!handler) return 0;
+    int i = 0;
+    while (i < irq.knownCount && irq.known[i] != handler) ++i;
+    if (i == irq.knownCount) {
+        if (i == Interrupts::MAX_HANDLERS) return 0;
+        irq.known[irq.knownCount++] = handler;
+    }
+    return uint32_t(HANDLER_SEG) << 16 | uint32_t(16 * (i + 1));
+}
+
+isr_t handlerAt(uint16_t seg, uint16_t off) {
+    uint32_t at = (uint32_t(seg) << 4) + off;
+    uint32_t base = uint32_t(HANDLER_SEG) << 4;
+    if (at <= base || (at - base) % 16 != 0) return nullptr;
+    uint32_t i = (at - base) / 16 - 1;
+    return i < uint32_t(irq.knownCount) ? irq.known[i] : nullptr;
 }
 
 void callInterrupt(isr_t handler) {

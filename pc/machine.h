@@ -63,6 +63,10 @@ struct Interrupts {
     bool flag = true;       // the processor's interrupt flag
     int inHandler = 0;      // IRQ 0 handler running from the dispatcher
     isr_t table[256] = {};
+    // Handlers by far address: handler i is at HANDLER_SEG:(16 * (i + 1)).
+    static constexpr int MAX_HANDLERS = 4095;
+    isr_t known[MAX_HANDLERS] = {};
+    int knownCount = 0;
 };
 extern Interrupts irq;
 // Delivers IRQ 0 when it is requested and may be delivered now.

@@ -13,28 +13,11 @@ uint8_t biosData[256];
 uint8_t textMemory[0x10000];
 uint8_t videoRom[0x8000];
 
-// The vector table as bytes: each entry reads as a small number standing for
-// its handler (offset = the vector number, segment = a number given to each
-// distinct handler), so code that compares entries sees them change.
+// The vector table as bytes: each entry reads as the far address of its
+// handler.
 uint8_t vectorByte(uint32_t linear) {
-    int n = int(linear >> 2);
-    isr_t h = irq.table[n];
-    uint16_t seg = 0;
-    if (h) {
-        static isr_t known[256];
-        static int count = 0;
-        int i = 0;
-        while (i < count && known[i] != h) ++i;
-        if (i == count && count < 256) known[count++] = h;
-        seg = uint16_t(0xF000 + i);
-    }
-    uint16_t off = h ? uint16_t(n * 4) : 0;
-    switch (linear & 3) {
-    case 0: return uint8_t(off);
-    case 1: return uint8_t(off >> 8);
-    case 2: return uint8_t(seg);
-    default: return uint8_t(seg >> 8);
-    }
+    uint32_t address = handlerAddress(irq.table[linear >> 2]);
+    return uint8_t(address >> (8 * (linear & 3)));
 }
 
 }  // namespace

@@ -119,6 +119,14 @@ isr_t getvect(int n);
 void setvect(int n, isr_t handler);
 // Calls a handler the way the processor calls an interrupt handler.
 void callInterrupt(isr_t handler);
+// Far addresses of handlers, as the vector table and the DOS vector services
+// hold them: every handler has one in the segment HANDLER_SEG, no handler is
+// 0000:0000. handlerAddress gives segment << 16 | offset; handlerAt gives the
+// handler at a segment and offset (any pair that names the same place), or
+// null when none is there.
+constexpr uint16_t HANDLER_SEG = 0xF000;
+uint32_t handlerAddress(isr_t handler);
+isr_t handlerAt(uint16_t seg, uint16_t off);
 
 // ---------------------------------------------------------------- ports
 
@@ -145,9 +153,14 @@ constexpr uint16_t FLAG_CARRY = 0x0001;
 constexpr uint16_t FLAG_ZERO = 0x0040;
 constexpr uint16_t FLAG_INTERRUPT = 0x0200;
 
-// Software interrupt: 10h video BIOS, 16h keyboard BIOS. `in.x.flags` are
-// the flags the caller enters with; `out.x.flags` those it returns with.
+struct SREGS { uint16_t es, cs, ss, ds; };
+
+// Software interrupt: 10h video BIOS, 16h keyboard BIOS, 21h DOS. `in.x.flags`
+// are the flags the caller enters with; `out.x.flags` those it returns with.
+// int86x also passes and returns the segment registers; int86 runs with DS
+// and ES at HANDLER_SEG, as a program whose code and data share a segment.
 int int86(int intno, const REGS* in, REGS* out);
+int int86x(int intno, const REGS* in, REGS* out, SREGS* segs);
 
 // ---------------------------------------------------------------- DOS / C library
 

@@ -1,5 +1,5 @@
 // Software interrupts and the DOS console calls of the C library: int86,
-// clock, kbhit, getch and the DOS write to a handle.
+// int86x, clock, kbhit, getch and the DOS write to a handle.
 #include "pc/machine.h"
 
 #include <unistd.h>
@@ -14,7 +14,7 @@ struct ConsoleState {
     uint32_t bootTicks = 0;
 } console;
 
-void dosService(const REGS& in, REGS& out) {
+void dosService(const REGS& in, REGS& out, SREGS& segs) {
     switch (in.h.ah) {
     case 0x07:
     case 0x08:
@@ -23,12 +23,21 @@ void dosService(const REGS& in, REGS& out) {
     case 0x0B:
         out.h.al = consoleKbhit() ? 0xFF : 0x00;
         break;
+    case 0x25:     // set vector AL to DS:DX
+        irq.table[in.h.al] = handlerAt(segs.ds, in.x.dx);
+        break;
     case 0x2C: {   // time of day from the tick count
         uint64_t centis = uint64_t(bdaLong(0x6C)) * 100000 / 1820651;
         out.h.ch = uint8_t(centis / 360000);
         out.h.cl = uint8_t(centis / 6000 % 60);
         out.h.dh = uint8_t(centis / 100 % 60);
         out.h.dl = uint8_t(centis % 100);
+        break;
+    }
+    case 0x35: {   // get vector AL into ES:BX
+        uint32_t address = handlerAddress(irq.table[in.h.al]);
+        segs.es = uint16_t(address >> 16);
+        out.x.bx = uint16_t(address);
         break;
     }
     default:
@@ -51,6 +60,13 @@ namespace pc {
 using namespace detail;
 
 int int86(int intno, const REGS* in, REGS* out) {
+    SREGS segs{HANDLER_SEG, HANDLER_SEG, HANDLER_SEG, HANDLER_SEG};
+    return int86x(intno, in, out, &segs);
+}
+
+int int86x(int intno, const REGS* in, REGS* out, SREGS* segs) {
+    SREGS none{};
+    if (!segs) segs = &none;
     REGS r = *in;
     switch (intno) {
     case 0x10:
@@ -63,7 +79,7 @@ int int86(int intno, const REGS* in, REGS* out) {
         break;
     case 0x21:
         cost(COST_DOS);
-        dosService(*in, r);
+        dosService(*in, r, *segs);
         break;
     default:
         cost(COST_SERVICE);

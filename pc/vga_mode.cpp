@@ -146,11 +146,11 @@ void clearMemory(const ModeInfo& info) {
         std::memset(text + 0x8000, 0, 0x4000);
         break;
     default: {
+        // Blanks in grey on black: the first cell, then copies of what is done.
         uint8_t* at = text + (info.mono ? 0x0000 : 0x8000);
-        for (int i = 0; i < 0x8000; i += 2) {
-            at[i] = 0x20;
-            at[i + 1] = 0x07;
-        }
+        at[0] = 0x20;
+        at[1] = 0x07;
+        for (size_t done = 2; done < 0x8000; done *= 2) std::memcpy(at + done, at, done);
         break;
     }
     }

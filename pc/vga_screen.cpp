@@ -134,8 +134,16 @@ void Vga::frame(uint32_t* out) const {
         }
         return;
     }
+    // The colours of rgb(), worked out once for the frame.
+    bool dac = vs.display == Display::Mode13;
+    bool mono = vs.display == Display::Hercules || !vs.present;
+    uint32_t colours[16] = {};
+    if (!dac && !mono) attributeColours(colours);
     for (int y = 0; y < vs.height; ++y)
-        for (int x = 0; x < 640; ++x) out[y * 640 + x] = rgb(x, y);
+        for (int x = 0; x < 640; ++x) {
+            uint8_t c = pixel(x, y);
+            out[y * 640 + x] = dac ? dacRgb(c) : mono ? (c ? 0xE0E0E0 : 0) : colours[c & 15];
+        }
 }
 
 }  // namespace pc

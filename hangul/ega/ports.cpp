@@ -8,18 +8,36 @@ void EGA_gc(uint8_t index, uint8_t value) { pc::outpw(EGA_GC_PORT, uint16_t(valu
 
 void EGA_mapmask(uint8_t value) { pc::outpw(EGA_SEQ_PORT, uint16_t(value << 8 | EGA_SEQ_MAPMASK)); }
 
-uint8_t EGA_read(uint16_t offset) { return pc::peekb(_dispseg, offset); }
+namespace {
 
-void EGA_write(uint16_t offset, uint8_t value) { pc::pokeb(_dispseg, offset, value); }
+constexpr uint16_t VIDEO_SEG = 0xA000;
+
+// Video memory runs from A000:0000 to A000:FFFF, and the driver touches
+// nothing else. A page that starts inside it (page 1 of 640 x 350 at A800h)
+// reaches only to its end: an offset past that wraps to the page's start, so
+// that a pixel off the screen never lands in the memory beyond (B000h). A
+// page of 64 KB wraps as the segment does.
+inline uint16_t EGA_videooffset(uint16_t offset) {
+    uint16_t start = uint16_t((_dispseg & 0x0FFF) << 4);
+    if (start == 0) return offset;
+    uint16_t span = uint16_t(0x10000 - start);
+    return uint16_t(start + (offset < span ? offset : offset % span));
+}
+
+}  // namespace
+
+uint8_t EGA_read(uint16_t offset) { return pc::peekb(VIDEO_SEG, EGA_videooffset(offset)); }
+
+void EGA_write(uint16_t offset, uint8_t value) { pc::pokeb(VIDEO_SEG, EGA_videooffset(offset), value); }
 
 void EGA_writew(uint16_t offset, uint16_t value) {
-    pc::pokeb(_dispseg, offset, uint8_t(value));
-    pc::pokeb(_dispseg, uint16_t(offset + 1), uint8_t(value >> 8));
+    EGA_write(offset, uint8_t(value));
+    EGA_write(uint16_t(offset + 1), uint8_t(value >> 8));
 }
 
 void EGA_rmw(uint16_t offset, uint8_t value) {
-    (void)pc::peekb(_dispseg, offset);
-    pc::pokeb(_dispseg, offset, value);
+    (void)EGA_read(offset);
+    EGA_write(offset, value);
 }
 
 uint16_t EGA_calcaddr(int16_t x, int16_t y) { return uint16_t(int32_t(y) * _bpsl + (x >> 3)); }

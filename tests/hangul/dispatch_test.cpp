@@ -48,10 +48,21 @@ bool allUnlinked(int device) {
     return ok;
 }
 
+// The records as the program finds them at load, taken before any test (and
+// its fixture) writes them.
+struct RecordsAtLoad {
+    bool unselected;
+    bool unlinked[DEVICE_SLOTS];
+};
+const RecordsAtLoad kAtLoad = [] {
+    RecordsAtLoad r{allUnselected(), {}};
+    for (int d = 0; d < DEVICE_SLOTS; ++d) r.unlinked[d] = allUnlinked(d);
+    return r;
+}();
+
 TEST(Dispatch, AtLoadNothingIsLinkedOrSelected) {
-    core::resetLibrary();
-    EXPECT_TRUE(allUnselected());
-    for (int d = 0; d < DEVICE_SLOTS; ++d) EXPECT_TRUE(allUnlinked(d)) << d;
+    EXPECT_TRUE(kAtLoad.unselected);
+    for (int d = 0; d < DEVICE_SLOTS; ++d) EXPECT_TRUE(kAtLoad.unlinked[d]) << d;
 }
 
 TEST(Dispatch, LinkingFillsSlot2Only) {

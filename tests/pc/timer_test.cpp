@@ -136,9 +136,103 @@ TEST_F(Timer, DirectWriteOfTheVectorIsTheSameEntry) {
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(pc::clock(), 1);
     // The table's bytes change with it.
-    uint16_t segBios = pc::peek(0, 0x22);
+    uint32_t entryBios = uint32_t(pc::peek(0, 0x22)) << 16 | pc::peek(0, 0x20);
     pc::setvect(8, countingHandler);
-    EXPECT_NE(pc::peek(0, 0x22), segBios);
+    EXPECT_NE(uint32_t(pc::peek(0, 0x22)) << 16 | pc::peek(0, 0x20), entryBios);
+}
+
+// ---------------------------------------------------------------- DOS vector services
+
+pc::REGS dosVector(uint8_t ah, uint8_t vector, uint16_t dx = 0) {
+    pc::REGS r{};
+    r.h.ah = ah;
+    r.h.al = vector;
+    r.x.dx = dx;
+    pc::int86(0x21, &r, &r);
+    return r;
+}
+
+void otherHandler() {}
+
+TEST_F(Timer, DosSetVectorThroughInt86IsSetvect) {
+    for (int n : {8, 0x1C, 0x60, 0xFF})
+        for (pc::isr_t h : {countingHandler, otherHandler}) {
+            uint32_t address = pc::handlerAddress(h);
+            ASSERT_EQ(address >> 16, pc::HANDLER_SEG);
+            dosVector(0x25, uint8_t(n), uint16_t(address));
+            EXPECT_EQ(pc::getvect(n), h) << n;
+            EXPECT_EQ(uint32_t(pc::peek(0, uint16_t(4 * n + 2))) << 16 | pc::peek(0, uint16_t(4 * n)), address);
+        }
+}
+
+TEST_F(Timer, DosGetVectorThroughInt86IsGetvect) {
+    for (int n : {8, 0x1C, 0x60, 0xFF}) {
+        pc::setvect(n, otherHandler);
+        EXPECT_EQ(dosVector(0x35, uint8_t(n)).x.bx, uint16_t(pc::handlerAddress(otherHandler))) << n;
+        pc::REGS r{};
+        r.h.ah = 0x35;
+        r.h.al = uint8_t(n);
+        pc::SREGS segs{};
+        pc::int86x(0x21, &r, &r, &segs);
+        EXPECT_EQ(pc::handlerAt(segs.es, r.x.bx), otherHandler) << n;
+    }
+    // A vector that holds no handler reads as 0000:0000.
+    pc::setvect(0x61, nullptr);
+    EXPECT_EQ(dosVector(0x35, 0x61).x.bx, 0);
+    EXPECT_EQ(pc::handlerAddress(nullptr), 0u);
+}
+
+TEST_F(Timer, HandlerInstalledThroughDosRunsOnTheTicksAndGivesBackTheOldOne) {
+    uint16_t old = dosVector(0x35, 8).x.bx;
+    EXPECT_EQ(pc::handlerAt(pc::HANDLER_SEG, old), pc::getvect(8));
+    dosVector(0x25, 8, uint16_t(pc::handlerAddress(countingHandler)));
+    pc::advance(65536 * 3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(pc::clock(), 0);
+    dosVector(0x25, 8, old);
+    pc::advance(65536 * 2);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(pc::clock(), 2);
+}
+
+TEST_F(Timer, DosSetVectorWithAnAddressOfNoHandlerInstallsNone) {
+    pc::REGS r{};
+    r.x.ax = 0x2560;
+    r.x.dx = 0x5678;
+    pc::SREGS segs{};
+    segs.ds = 0x1234;
+    pc::int86x(0x21, &r, &r, &segs);
+    EXPECT_EQ(pc::getvect(0x60), nullptr);
+    // The same place written another way names the same handler.
+    uint32_t address = pc::handlerAddress(otherHandler);
+    segs.ds = uint16_t((address >> 16) + 1);
+    r.x.ax = 0x2560;
+    r.x.dx = uint16_t(address - 16);
+    pc::int86x(0x21, &r, &r, &segs);
+    EXPECT_EQ(pc::getvect(0x60), otherHandler);
+}
+
+// A timer faster than its handler: the ticks that fall due while the handler
+// runs are lost, and the program still gets on between handler calls.
+void slowHandler() {
+    ++calls;
+    for (int i = 0; i < 50; ++i) pc::inp(0x61);
+    pc::outp(0x20, 0x20);
+}
+
+TEST_F(Timer, ATimerFasterThanItsHandlerLosesTicksAndTheProgramGoesOn) {
+    for (auto [divisor, handler] : {std::pair<uint32_t, pc::isr_t>{1, nullptr}, {20, slowHandler}}) {
+        boot(testConfig());
+        calls = 0;
+        if (handler) pc::setvect(8, handler);
+        setDivisor(divisor);
+        uint64_t start = pc::now();
+        for (int i = 0; i < 100; ++i) pc::inp(0x61);
+        pc::advance(5000);
+        EXPECT_GE(pc::now() - start, 5000u) << divisor;
+        EXPECT_GT(pc::pic().lostTicks(), 0u) << divisor;
+        EXPECT_GT(handler ? calls : pc::peek(0x40, 0x6C), 100) << divisor;
+    }
 }
 
 TEST_F(Timer, MidnightRollsOver) {

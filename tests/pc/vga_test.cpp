@@ -311,3 +311,35 @@ TEST_F(Machine, GenerationMovesWithMemoryAndColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame is the colour of every pixel, whatever the screen shows.
+TEST_F(Machine, FrameHoldsTheColourOfEveryPixel) {
+    struct Screen {
+        pc::Adapter adapter;
+        uint8_t mode;
+    };
+    for (Screen s : {Screen{pc::Adapter::VGA, 0x03}, {pc::Adapter::VGA, 0x12}, {pc::Adapter::VGA, 0x13},
+                     {pc::Adapter::VGA, 0x06}, {pc::Adapter::EGA, 0x10}, {pc::Adapter::MDA, 0x07},
+                     {pc::Adapter::CGA, 0x06}}) {
+        pc::Config c;
+        c.adapter = s.adapter;
+        boot(c);
+        setMode(s.mode);
+        uint32_t seed = 12345;
+        auto next = [&] { return uint8_t((seed = seed * 1103515245 + 12345) >> 16); };
+        for (uint32_t off = 0; off < 0x10000; ++off) pc::pokeb(0xB000, uint16_t(off), next());
+        if (s.adapter == pc::Adapter::VGA || s.adapter == pc::Adapter::EGA)
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 0x10000; ++i) pc::vga().plane(k)[i] = next();
+        std::vector<uint32_t> frame(size_t(640 * pc::vga().height()));
+        pc::vga().frame(frame.data());
+        int wrong = 0;
+        for (int y = 0; y < pc::vga().height(); ++y)
+            for (int x = 0; x < 640; ++x) wrong += frame[size_t(y * 640 + x)] != pc::vga().rgb(x, y);
+        EXPECT_EQ(wrong, 0) << "mode " << int(s.mode);
+    }
+}
+
+}  // namespace

@@ -24,8 +24,9 @@ enum class Adapter { Vga, Ega };
 inline const char* name(Adapter a) { return a == Adapter::Vga ? "VGA" : "EGA"; }
 
 // Boots the machine and starts the library in 640 x 480 (VGA) or 640 x 350
-// (EGA), with the driver linked and selected and clipping off.
-inline void start(Adapter adapter) {
+// (EGA, on display page `page`), with the driver linked and selected and
+// clipping off.
+inline void start(Adapter adapter, int16_t page = 0) {
     pc::Config config;
     config.exitThrows = true;
     config.adapter = adapter == Adapter::Vga ? pc::Adapter::VGA : pc::Adapter::EGA;
@@ -33,7 +34,7 @@ inline void start(Adapter adapter) {
     _isgraphmode = 0;
     _atexitinstalled = 0;
     _allowmodesetting = 1;
-    _page = 0;
+    _page = page;
     _homepx = _homepy = 0;
     _CW = &_defwin;
     _FW = &_fullscrwin;

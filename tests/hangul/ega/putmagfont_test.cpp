@@ -175,7 +175,9 @@ TEST_P(Magnified, ARepeatCountOfZeroDrawsNothing) {
     for (const Writer* w : kAll)
         for (auto [xmag, ymag] : {std::pair{0, 1}, {1, 0}, {256, 1}}) {
             load(before);
-            auto record = drv::watched([&] { w->fn(50, 50, glyph.data(), 3, 4, int16_t(xmag), int16_t(ymag)); });
+            auto record = drv::watched([&, xmag = xmag, ymag = ymag] {
+                w->fn(50, 50, glyph.data(), 3, 4, int16_t(xmag), int16_t(ymag));
+            });
             EXPECT_TRUE(record.empty()) << w->name;
             EXPECT_TRUE(drv::planes() == before);
         }

@@ -150,7 +150,9 @@ TEST_P(Sprites, AnEmptyRectangleDrawsNothing) {
     Sprite s = randomSprite(4, 4, 3, 1);
     for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-1, 4}, {4, -3}}) {
         glyphref::load(before);
-        auto record = drv::watched([&] { EGA_hputsprite(10, 10, int16_t(w), int16_t(h), s.pixels.data(), s.mask.data()); });
+        auto record = drv::watched([&, w = w, h = h] {
+            EGA_hputsprite(10, 10, int16_t(w), int16_t(h), s.pixels.data(), s.mask.data());
+        });
         EXPECT_TRUE(record.empty());
         EXPECT_TRUE(drv::planes() == before);
     }
