@@ -98,16 +98,13 @@ std::string utf8(uint32_t cp) {
 // of all 11,172 syllables that must read as themselves.
 constexpr int kWorstAllowed = 24;
 constexpr double kAllReadGoal = 98.0;
-// KS X 1001 syllables that are still farther off, and how far they may be:
-// with a final, ㅘ ㅚ and ㅝ ㅞ ㅟ share one initial set though Unifont draws
-// the initial two rows higher over ㅝ ㅞ ㅟ. The list may only shrink.
-const char* const kKnownFarOff = "훤";
-constexpr int kFarOffAllowed = 26;
 // The share of KS X 1001 syllables exactly as Unifont draws them and within
-// 4 pixels of it: what the font reaches, kept from slipping. (Pieces that
-// take up their partners' strokes would reach more but make syllables
-// misread.)
-constexpr double kExactFloor = 71.6, kWithin4Floor = 81.1;
+// 4 pixels of it: what the font reaches, kept from slipping. Pieces that
+// take up their partners' strokes reach 87% exact but make 159 syllables
+// misread: with a final, ㅘ ㅚ and ㅝ ㅞ ㅟ share one initial set though
+// Unifont draws the initial higher over ㅝ ㅞ ㅟ, and a horizontal vowel has
+// one shape for every final though Unifont moves its bar with the final.
+constexpr double kExactFloor = 70.2, kWithin4Floor = 79.5;
 
 TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
     ASSERT_TRUE(fs::exists(kUnifont)) << kUnifont << " is missing: tools/setup installs Debian's unifont";
@@ -151,8 +148,7 @@ TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
         ksExact += own == 0;
         ksWithin4 += own <= 4;
         worst = std::max(worst, own);
-        bool farOffKnown = std::string(kKnownFarOff).find(utf8(0xAC00 + s)) != std::string::npos;
-        if (own > (farOffKnown ? kFarOffAllowed : kWorstAllowed))
+        if (own > kWorstAllowed)
             ADD_FAILURE() << utf8(0xAC00 + s) << " (U+" << std::hex << 0xAC00 + s << std::dec << ") is " << own
                           << " pixels off Unifont's";
         if (!reads) {
@@ -170,7 +166,7 @@ TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
     EXPECT_GE(allShare, kAllReadGoal);
     EXPECT_GE(exactShare, kExactFloor);
     EXPECT_GE(within4Share, kWithin4Floor);
-    EXPECT_LE(worst, kFarOffAllowed);
+    EXPECT_LE(worst, kWorstAllowed);
 }
 
 std::string readFile(const fs::path& p) {

@@ -8,16 +8,21 @@
 namespace {
 
 // Weights of the cost. A KS X 1001 syllable must read as itself with a
-// margin of two pixels over its nearest rival and stay within the worst
-// allowed; then the other syllables should read as themselves (margin one),
+// margin of two pixels over its nearest rival, stay within the worst
+// allowed and draw no specks; then the other syllables should read as themselves (margin one),
 // then KS X 1001 syllables should be exact, then near.
-constexpr long kKsBad = 100000;     // a pixel short of the margin or over the worst
+constexpr long kKsBad = 100000;      // a pixel short of the margin
+constexpr long kKsFar = 400000;      // a pixel over the worst allowed
 constexpr int kKsMargin = 2;
-constexpr long kOtherBad = 600;    // a pixel short of the margin in another syllable
+constexpr long kOtherBad = 600;      // a pixel short of the margin in another syllable
 constexpr int kOtherMargin = 1;
-constexpr long kKsInexact = 20000;    // a KS X 1001 syllable not exactly Unifont's
+constexpr long kKsInexact = 20000;   // a KS X 1001 syllable not exactly Unifont's
 constexpr long kKsPixel = 200;       // a pixel off in one
-constexpr long kOtherPixel = 1;     // a pixel off in another syllable
+constexpr long kOtherPixel = 1;      // a pixel off in another syllable
+// A piece's pixel with no neighbour, which a reader sees as a speck: the
+// search would otherwise set such pixels just to move a syllable away from
+// its rivals.
+constexpr long kLonePixel = 300000;
 // Rivals: the syllables whose Unifont glyph is within this many pixels of
 // the syllable's own (KS X 1001, others). A composed glyph k pixels off its
 // own can only be as near to a rival within 2k; the figures printed at the
@@ -56,7 +61,7 @@ long costOf(const Search& st, int n, int margin) {
     int own = st.own[size_t(n)];
     margin -= own;
     if (st.ks[size_t(n)])
-        return kKsBad * (std::max(0, kKsMargin - margin) + std::max(0, own - kWorstAllowed)) +
+        return kKsBad * std::max(0, kKsMargin - margin) + kKsFar * std::max(0, own - kWorstAllowed) +
                kKsInexact * (own > 0) + kKsPixel * own;
     return kOtherBad * std::max(0, kOtherMargin - margin) + kOtherPixel * own;
 }
@@ -69,10 +74,28 @@ bool covered(const Search& st, int n, int except, int p) {
     return false;
 }
 
+// The lone pixels of piece q around pixel p: set, with no set neighbour.
+int lonePixels(const Search& st, int q, int p) {
+    const auto& g = st.piece[size_t(q)];
+    auto on = [&](int x, int y) { return x >= 0 && x < 16 && y >= 0 && y < 16 && g[size_t(y * 16 + x)]; };
+    int lone = 0;
+    for (int y = p / 16 - 1; y <= p / 16 + 1; ++y)
+        for (int x = p % 16 - 1; x <= p % 16 + 1; ++x) {
+            if (!on(x, y)) continue;
+            bool alone = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx || dy) && on(x + dx, y + dy)) alone = false;
+            lone += alone;
+        }
+    return lone;
+}
+
 // Flips pixel p of piece q and returns the change of the total cost.
 long flip(Search& st, int q, int p) {
+    int loneBefore = lonePixels(st, q, p);
     uint8_t on = st.piece[size_t(q)][size_t(p)] ^= 1;
-    long delta = 0;
+    long delta = kLonePixel * (lonePixels(st, q, p) - loneBefore);
     for (int n : st.users[size_t(q)]) {
         if (covered(st, n, q, p)) continue;
         st.own[size_t(n)] += on != st.target[size_t(n)][size_t(p)] ? 1 : -1;
