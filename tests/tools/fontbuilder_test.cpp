@@ -94,17 +94,17 @@ std::string utf8(uint32_t cp) {
     return out;
 }
 
-// KS X 1001 syllables that the font does not yet make read as themselves.
-// With a final, ㅘ ㅚ and ㅝ ㅞ ㅟ share one initial set though Unifont draws
-// the initial two rows higher over ㅝ ㅞ ㅟ, and a horizontal vowel has one
-// shape for every final though Unifont moves it a row for a low final such
-// as ㄴ: these are where the compromises fall short. The list may only shrink.
-const char* const kKnownMisreadings = "괵군껜꿱뭔뵉쇗쉑쑨왯왹원웩준줬쭸쭹퉜퐝푄횃획훤훽";
-// What the font reaches and must keep: share of all 11,172 syllables that
-// read as themselves, share of the KS X 1001 ones exactly as Unifont draws
-// them, and the most pixels one of those is off.
-constexpr double kAllReadGoal = 93.8, kExactGoal = 74.8;
-constexpr int kWorstGoal = 31;
+// The most pixels a KS X 1001 syllable may be off Unifont's, and the share
+// of all 11,172 syllables that must read as themselves.
+constexpr int kWorstAllowed = 24;
+constexpr double kAllReadGoal = 98.0;
+// The share of KS X 1001 syllables exactly as Unifont draws them and within
+// 4 pixels of it: what the font reaches, kept from slipping. Pieces that
+// take up their partners' strokes reach 87% exact but make 159 syllables
+// misread: with a final, ㅘ ㅚ and ㅝ ㅞ ㅟ share one initial set though
+// Unifont draws the initial higher over ㅝ ㅞ ㅟ, and a horizontal vowel has
+// one shape for every final though Unifont moves its bar with the final.
+constexpr double kExactFloor = 70.2, kWithin4Floor = 79.5;
 
 TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
     ASSERT_TRUE(fs::exists(kUnifont)) << kUnifont << " is missing: tools/setup installs Debian's unifont";
@@ -130,7 +130,7 @@ TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
     win.HAN = &_han8gd1;
     window_t* saved = _CW;
     _CW = &win;
-    int ksTotal = 0, ksExact = 0, worst = 0, allReads = 0;
+    int ksTotal = 0, ksExact = 0, ksWithin4 = 0, worst = 0, allReads = 0;
     for (uint32_t s = 0; s < 11172; ++s) {
         Packed g = composed(s);
         int own = distance(g, unifont[s]), w = weight(g);
@@ -146,8 +146,12 @@ TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
         if (!ks[s]) continue;
         ++ksTotal;
         ksExact += own == 0;
+        ksWithin4 += own <= 4;
         worst = std::max(worst, own);
-        if (!reads && std::string(kKnownMisreadings).find(utf8(0xAC00 + s)) == std::string::npos) {
+        if (own > kWorstAllowed)
+            ADD_FAILURE() << utf8(0xAC00 + s) << " (U+" << std::hex << 0xAC00 + s << std::dec << ") is " << own
+                          << " pixels off Unifont's";
+        if (!reads) {
             ADD_FAILURE() << utf8(0xAC00 + s) << " (U+" << std::hex << 0xAC00 + s << std::dec << ") is " << own
                           << " pixels off Unifont's and reads as " << utf8(0xAC00 + nearest) << ", " << best
                           << " pixels off";
@@ -155,12 +159,14 @@ TEST(FontBuilder, EveryKsSyllableReadsAsItself) {
     }
     _CW = saved;
     ASSERT_EQ(ksTotal, 2350);
-    double allShare = 100.0 * allReads / 11172, exactShare = 100.0 * ksExact / ksTotal;
-    std::printf("reading: %d of 11172 (%.1f%%); KS X 1001 %.1f%% exact, worst %d pixels off\n", allReads, allShare,
-                exactShare, worst);
+    double allShare = 100.0 * allReads / 11172, exactShare = 100.0 * ksExact / ksTotal,
+           within4Share = 100.0 * ksWithin4 / ksTotal;
+    std::printf("reading: %d of 11172 (%.1f%%); KS X 1001 %.1f%% exact, %.1f%% within 4 pixels, worst %d pixels off\n",
+                allReads, allShare, exactShare, within4Share, worst);
     EXPECT_GE(allShare, kAllReadGoal);
-    EXPECT_GE(exactShare, kExactGoal);
-    EXPECT_LE(worst, kWorstGoal);
+    EXPECT_GE(exactShare, kExactFloor);
+    EXPECT_GE(within4Share, kWithin4Floor);
+    EXPECT_LE(worst, kWorstAllowed);
 }
 
 std::string readFile(const fs::path& p) {

@@ -62,69 +62,13 @@ void commonPixels(JamoFont& font, const std::vector<Syllable>& syllables, PieceO
     for (auto& [p, g] : acc) *p = g;
 }
 
-// Which pixels of each Unifont syllable belong to its initial and which to
-// its final: those that the syllables which differ from it only in that jamo
-// lack. Unifont moves a vowel a little for a few partners: a pixel that
-// nearly all of them set still belongs to the vowel.
-struct Owners {
-    std::vector<Glyph16> initial, final;   // by syllable number
-};
-
-int number(const Syllable& s) { return (s.initial - 1) * 588 + (s.medial - 1) * 28 + s.final; }
-int number(int i, int m, int f) { return (i - 1) * 588 + (m - 1) * 28 + f; }
-
-// The pixels that all but at most `spare` of `glyphs` set.
-Glyph16 nearlyAll(const std::vector<const Glyph16*>& glyphs, size_t spare) {
-    Glyph16 g;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            size_t n = 0;
-            for (const Glyph16* p : glyphs) n += p->pixel(x, y);
-            g.set(x, y, n + spare >= glyphs.size());
-        }
-    return g;
-}
-
-constexpr size_t kSpareInitials = 3, kSpareFinals = 4;
-
-Owners owners(const std::vector<Syllable>& syllables) {
-    std::vector<Glyph16> glyph(11172);
-    for (const Syllable& s : syllables) glyph[size_t(number(s))] = s.glyph;
-    auto at = [&](int i, int m, int f) -> const Glyph16& { return glyph[size_t(number(i, m, f))]; };
-    Owners o;
-    o.initial.resize(11172);
-    o.final.resize(11172);
-    for (int m = 1; m <= 21; ++m)
-        for (int f = 0; f <= 27; ++f) {
-            // ㄱ and ㅋ have vowels of their own; what those two share besides
-            // is their own stroke, unless the other initials' vowel has it.
-            std::vector<const Glyph16*> group[2];
-            for (int i = 1; i <= 19; ++i) group[kMedialSet[0][i] == 0].push_back(&at(i, m, f));
-            Glyph16 common[2] = {nearlyAll(group[0], kSpareInitials), *group[1][0] & *group[1][1]};
-            common[1] = common[1] & common[0];
-            for (int i = 1; i <= 19; ++i)
-                o.initial[size_t(number(i, m, f))] = at(i, m, f) & ~common[kMedialSet[0][i] == 0];
-        }
-    for (int i = 1; i <= 19; ++i)
-        for (int m = 1; m <= 21; ++m) {
-            std::vector<const Glyph16*> all;
-            for (int f = 1; f <= 27; ++f) all.push_back(&at(i, m, f));
-            Glyph16 common = nearlyAll(all, kSpareFinals);
-            for (int f = 1; f <= 27; ++f) o.final[size_t(number(i, m, f))] = at(i, m, f) & ~common;
-        }
-    return o;
-}
-
 enum class Part { initial, medial, final };
 
 // One refinement of every piece of one kind: each pixel takes the weighted
 // majority of the syllables of that piece in which the other two pieces
 // leave the pixel unset (where they set it, this piece's pixel does not
-// change the syllable). A syllable votes for a pixel only when the pixel
-// belongs to this kind of jamo there: a piece never takes up strokes that
-// its partners draw, even where a partner's compromise leaves them out. A
-// tie keeps the pixel clear. Returns the number of pixels that changed.
-int refine(JamoFont& font, const std::vector<Syllable>& syllables, const Owners& own, int ksWeight, Part part) {
+// change the syllable). A tie keeps the pixel clear. Returns the number of pixels that changed.
+int refine(JamoFont& font, const std::vector<Syllable>& syllables, int ksWeight, Part part) {
     struct Votes {
         int on[256] = {};
         int off[256] = {};
@@ -139,20 +83,12 @@ int refine(JamoFont& font, const std::vector<Syllable>& syllables, const Owners&
         if (part != Part::initial) others = others | initialOf(font, s);
         if (part != Part::medial) others = others | medialOf(font, s);
         if (s.final && part != Part::final) others = others | finalOf(font, s);
-        const Glyph16& ownI = own.initial[size_t(number(s))];
-        const Glyph16& ownF = own.final[size_t(number(s))];
-        // Only the vowel is held back: the initial and final pieces may
-        // still draw a stroke that Unifont gives the vowel.
-        Glyph16 partners = part == Part::medial ? ownI | ownF : Glyph16();
         int w = s.ks ? ksWeight : 1;
         Votes& v = votes[self];
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 if (others.pixel(x, y)) continue;
-                if (!s.glyph.pixel(x, y))
-                    v.off[y * 16 + x] += w;
-                else if (!partners.pixel(x, y))
-                    v.on[y * 16 + x] += w;
+                (s.glyph.pixel(x, y) ? v.on : v.off)[y * 16 + x] += w;
             }
     }
     int changed = 0;
@@ -186,12 +122,11 @@ JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& roun
         return s.glyph & ~medialOf(font, s) & ~initialOf(font, s);
     });
 
-    Owners own = owners(syllables);
     rounds = 0;
     for (int changed = 1; changed && rounds < 200; ++rounds) {
-        changed = refine(font, syllables, own, ksWeight, Part::initial);
-        changed += refine(font, syllables, own, ksWeight, Part::medial);
-        changed += refine(font, syllables, own, ksWeight, Part::final);
+        changed = refine(font, syllables, ksWeight, Part::initial);
+        changed += refine(font, syllables, ksWeight, Part::medial);
+        changed += refine(font, syllables, ksWeight, Part::final);
     }
     return font;
 }

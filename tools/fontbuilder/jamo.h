@@ -24,9 +24,10 @@ struct Syllable {
 std::vector<Syllable> hangulSyllables(const Unifont& font);
 
 // Fits the pieces: a first estimate from the pixels common to the syllables
-// of each piece, then refined piece by piece until nothing changes; a vowel
-// piece never takes up pixels that belong to the initial or the final of a
-// syllable it serves.
+// of each piece, then refined piece by piece by majority until nothing
+// changes. This is only the start of the search (optimise.h): a majority
+// piece takes up strokes its partners leave clear, which makes syllables
+// misread.
 // `ksWeight` is the weight of a KS X 1001 syllable against 1 for the rest.
 JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& rounds);
 

@@ -7,7 +7,7 @@
 #include "glyph.h"
 #include "jamo.h"
 #include "quality.h"
-#include "repair.h"
+#include "optimise.h"
 #include "sheet.h"
 #include "symbols.h"
 
@@ -21,8 +21,8 @@ const char* const kConsoleFont = "/usr/share/consolefonts/default8x16.psf.gz";
 
 // The weight of a KS X 1001 syllable in the fit, against 1 for the others.
 constexpr int kKsWeight = 64;
-// Rounds of mending: each runs over every syllable still off.
-constexpr int kRepairRounds = 3;
+// The most passes of the search over the pieces.
+constexpr int kPasses = 10;
 
 void rowBytes(std::string& line, const Glyph16& g) {
     char buf[16];
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     int rounds = 0;
     JamoFont jamo = fitJamo(syllables, kKsWeight, rounds);
     std::printf("jamo pieces fitted in %d rounds\n", rounds);
+    OptimiseStats stats = optimiseJamo(jamo, syllables, kPasses);
+    std::printf("searched: %d passes, %d moves\n", stats.passes, stats.moves);
     SyllableReader reader(syllables);
-    int flips = repairJamo(jamo, syllables, reader, kRepairRounds);
-    std::printf("mended %d pixels\n", flips);
     printQuality("KS X 1001", measure(jamo, syllables, true));
     printQuality("all modern", measure(jamo, syllables, false));
     if (!sheetPath.empty() && !writeContactSheet(sheetPath, jamo, syllables)) {
