@@ -18,17 +18,7 @@ using namespace storytest;
 
 namespace {
 
-class Loop : public StoryTest {
-protected:
-    void SetUp() override {
-        StoryTest::SetUp();
-        startScreen();
-    }
-    void TearDown() override {
-        StopMusic();
-        StoryTest::TearDown();
-    }
-};
+class Loop : public ScreenStoryTest {};
 
 // What a story line left behind, for the table of command words.
 enum Effect { NOTHING, CLEARED, MUSIC_STOPPED, MUSIC_STARTED, FADED_IN, FADED_OUT, ENDED, VARIABLE };

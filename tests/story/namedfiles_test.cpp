@@ -14,16 +14,8 @@ using namespace storytest;
 
 namespace {
 
-class NamedFiles : public StoryTest {
+class NamedFiles : public ScreenStoryTest {
 protected:
-    void SetUp() override {
-        StoryTest::SetUp();
-        startScreen();
-    }
-    void TearDown() override {
-        StopMusic();
-        StoryTest::TearDown();
-    }
     void fifo(const std::string& name) { ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0) << name; }
 };
 

@@ -78,4 +78,14 @@ protected:
     pc::Config config;
 };
 
+// A story test whose screen library is started, as the program entry starts
+// it, before each test.
+class ScreenStoryTest : public StoryTest {
+protected:
+    void SetUp() override {
+        StoryTest::SetUp();
+        startScreen();
+    }
+};
+
 }  // namespace storytest
