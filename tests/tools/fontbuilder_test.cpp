@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -187,12 +188,28 @@ TEST(FontBuilder, CommittedSourcesAreWhatTheBuilderMakes) {
     if (!fs::exists(kConsoleFont)) GTEST_SKIP() << kConsoleFont << " is missing (Debian package console-data)";
     fs::path out = fs::temp_directory_path() / ("fontbuilder_test_" + std::to_string(::getpid()));
     fs::create_directories(out);
-    std::string command = builder.string() + " " + out.string() + " > /dev/null";
+    std::string command = builder.string() + " " + out.string() + " > " + (out / "report.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"font_han8gd1.cpp", "font_iks.cpp", "font_ispc.cpp", "font_enggd5.cpp"}) {
         EXPECT_EQ(readFile(out / name), readFile(source / "hangul" / name))
             << name << " differs from what tools/fontbuilder makes";
     }
+    // The report's vowel groups account for every inexact KS X 1001 syllable.
+    std::istringstream report(readFile(out / "report.txt"));
+    std::string line;
+    int exact = -1, inexact = 0, groups = 0;
+    while (std::getline(report, line)) {
+        int n = 0, of = 0;
+        if (std::sscanf(line.c_str(), "KS X 1001 syllables exactly as Unifont draws them: %d", &n) == 1) exact = n;
+        size_t colon = line.find(": ");
+        if (line.find(" final: ") != std::string::npos &&
+            std::sscanf(line.c_str() + colon + 2, "%d of %d", &n, &of) == 2) {
+            inexact += n;
+            ++groups;
+        }
+    }
+    EXPECT_GT(groups, 0);
+    EXPECT_EQ(exact + inexact, 2350);
     fs::remove_all(out);
 }
 

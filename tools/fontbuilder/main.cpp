@@ -128,6 +128,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     printFigures(figures(jamo, syllables, reader));
+    std::printf("KS X 1001 syllables not exactly as Unifont, by vowel:\n");
+    for (const VowelGroup& g : inexactByVowel(jamo, syllables))
+        std::printf("  %s %s: %d of %d, on average %.1f pixels off\n", vowelText(g.medial).c_str(),
+                    g.final ? "with a final" : "without a final", g.inexact, g.total,
+                    double(g.pixelsOff) / g.inexact);
 
     static const char* const kInitials[19] = {"G", "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
                                               "SS", "-", "J", "JJ", "C", "K", "T", "P", "H"};

@@ -98,6 +98,36 @@ Figures figures(const JamoFont& font, const std::vector<Syllable>& syllables, co
     return f;
 }
 
+std::vector<VowelGroup> inexactByVowel(const JamoFont& font, const std::vector<Syllable>& syllables) {
+    VowelGroup all[22][2];
+    for (const Syllable& s : syllables) {
+        if (!s.ks) continue;
+        VowelGroup& g = all[s.medial][s.final ? 1 : 0];
+        int d = distance(compose(font, s.initial, s.medial, s.final), s.glyph);
+        ++g.total;
+        g.inexact += d > 0;
+        g.pixelsOff += d;
+    }
+    std::vector<VowelGroup> out;
+    for (int m = 1; m <= 21; ++m)
+        for (int f = 0; f < 2; ++f) {
+            VowelGroup g = all[m][f];
+            g.medial = m;
+            g.final = f;
+            if (g.inexact) out.push_back(g);
+        }
+    return out;
+}
+
+std::string vowelText(int medial) {
+    uint32_t cp = 0x314Fu + uint32_t(medial - 1);   // Hangul compatibility jamo ㅏ-ㅣ
+    std::string s;
+    s += char(0xE0 | (cp >> 12));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+    return s;
+}
+
 std::string syllableText(int syllable) {
     uint32_t cp = 0xAC00u + uint32_t(syllable);
     std::string s;

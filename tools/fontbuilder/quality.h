@@ -50,5 +50,17 @@ private:
 
 Figures figures(const JamoFont& font, const std::vector<Syllable>& syllables, const SyllableReader& reader);
 
+// The KS X 1001 syllables of one vowel, with or without a final, that are
+// not exactly as Unifont draws them: where the shared pieces conflict.
+struct VowelGroup {
+    int medial = 0;        // 1-21
+    bool final = false;
+    int total = 0, inexact = 0, pixelsOff = 0;   // pixelsOff summed over the inexact
+};
+// The groups with an inexact syllable, by vowel, then without a final first.
+std::vector<VowelGroup> inexactByVowel(const JamoFont& font, const std::vector<Syllable>& syllables);
+// The vowel of medial index 1-21 as UTF-8.
+std::string vowelText(int medial);
+
 // U+AC00 + syllable as UTF-8.
 std::string syllableText(int syllable);
