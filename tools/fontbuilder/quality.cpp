@@ -119,8 +119,10 @@ std::vector<VowelGroup> inexactByVowel(const JamoFont& font, const std::vector<S
     return out;
 }
 
-std::string vowelText(int medial) {
-    uint32_t cp = 0x314Fu + uint32_t(medial - 1);   // Hangul compatibility jamo ㅏ-ㅣ
+namespace {
+
+// A code point of the Basic Multilingual Plane from U+0800 as UTF-8.
+std::string threeByteUtf8(uint32_t cp) {
     std::string s;
     s += char(0xE0 | (cp >> 12));
     s += char(0x80 | ((cp >> 6) & 0x3F));
@@ -128,11 +130,9 @@ std::string vowelText(int medial) {
     return s;
 }
 
-std::string syllableText(int syllable) {
-    uint32_t cp = 0xAC00u + uint32_t(syllable);
-    std::string s;
-    s += char(0xE0 | (cp >> 12));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-    return s;
-}
+}  // namespace
+
+// Hangul compatibility jamo ㅏ-ㅣ.
+std::string vowelText(int medial) { return threeByteUtf8(0x314Fu + uint32_t(medial - 1)); }
+
+std::string syllableText(int syllable) { return threeByteUtf8(0xAC00u + uint32_t(syllable)); }
