@@ -145,6 +145,49 @@ static void metaEvent(_MIDITRACK_* T)
     T->ptr += len;
 }
 
+// Reads a track through as playTrack and sendMessage play it, sending
+// nothing: true when it comes to a Set Tempo that they would carry out.
+static bool trackSetsTempo(_MIDITRACK_ T)
+{
+    auto have = [&T](uint32_t n) { return uint64_t(T.ptr) + n <= T.end; };
+    if (T.status == TRACK_ENDED) return false;
+    for (;;) {
+        if (!have(1)) return false;
+        uchar message = RetVal(T.ptr);
+        if (message >= 0x80)
+            T.ptr++;
+        else
+            message = T.message;   // running status
+        if (message < 0xF0) T.message = message;
+        uint32_t len;
+        if (message == 0xFF) {
+            if (!have(1)) return false;
+            uchar type = RetVal(T.ptr++);
+            if (!getTrackLength(&T, &len) || type == 0x2F || !have(len)) return false;
+            if (type == 0x51) return have(3);
+        } else {
+            switch (message & 0xF0) {
+            case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: len = 2; break;
+            case 0xC0: case 0xD0: len = 1; break;
+            case 0xF0:
+                if (!getTrackLength(&T, &len)) return false;
+                break;
+            default: len = 0; break;
+            }
+            if (!have(len)) return false;
+        }
+        T.ptr += len;
+        if (!getTrackLength(&T, &len)) return false;
+    }
+}
+
+bool songSetsTempo()
+{
+    for (int t = 0; t < MP.numOfTrack; t++)
+        if (trackSetsTempo(MT[t])) return true;
+    return false;
+}
+
 void sendMessage(uchar message, _MIDITRACK_* T)
 {
     if (message < 0xF0) T->message = message;

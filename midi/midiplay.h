@@ -113,6 +113,9 @@ void midiTickEvent();
 void playTrack(_MIDITRACK_* MT, _MIDIPLAY_* MP);
 void calcWillPlayTrack(_MIDITRACK_* MT, _MIDIPLAY_* MP);
 void sendMessage(uchar message, _MIDITRACK_* T);
+// True when a pass of the song set up in MP and MT comes to a Set Tempo
+// event that it carries out, in any of its tracks.
+bool songSetsTempo();
 void endMidiPlay();
 void setMidiTempo(int32_t uSecPerQNote);
 void setRelativeMusicTempo(int32_t divisor);

@@ -56,9 +56,15 @@ int playMidiData(char* fn)
         midiExitRegistered = true;
     }
 
+    // A song that never sets its tempo plays at the file format's default,
+    // which set-up left in uSecPerQNote; a song that does keeps the timer's
+    // rate until its Set Tempo comes.
+    bool defaultTempo = !songSetsTempo();
+
     pc::disable();
     for (int channel = 0; channel < 16; channel++) setMidiChannelVolume(uchar(0xB0 + channel), 7, 127);
     speedMidiPlay = 100;
+    if (defaultTempo) setMidiTempo(MP.uSecPerQNote);
     currentPlayMidiLoop = 1;
     flagMidiPlay = 1;
     oldTimerTick = timer0Counts;

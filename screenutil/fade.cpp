@@ -61,7 +61,12 @@ void Fade(uint8_t* r, uint8_t* g, uint8_t* b, char mode) {
         for (int32_t i = 0; i < rate; i++)
             for (int j = 0; j < 256; j++) {
                 WaitVerticalRetrace();
-                writeEntry(scaled(r[j], i, rate), scaled(g[j], i, rate), scaled(b[j], i, rate));
+                // The last step is the saved colours themselves: v x (rate - 1) / rate
+                // would leave each one a step darker, and repeated fades grey the screen.
+                if (i == rate - 1)
+                    writeEntry(r[j], g[j], b[j]);
+                else
+                    writeEntry(scaled(r[j], i, rate), scaled(g[j], i, rate), scaled(b[j], i, rate));
             }
     } else if (mode == 0) {
         int32_t rate = out_rate;

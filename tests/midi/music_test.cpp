@@ -10,10 +10,11 @@ namespace miditest {
 namespace {
 
 constexpr size_t START = 48;
+constexpr uint64_t TICK = 6213;   // counts a tick at the default tempo, 96 ticks a quarter
 
 class Music : public Bench {
 protected:
-    // One note at tick 0 and its end `ticks` later, at the system rate.
+    // One note at tick 0 and its end `ticks` later; no Set Tempo: the default tempo.
     void writeSong(const std::string& name, uint32_t ticks)
     {
         smf::File f;
@@ -25,13 +26,13 @@ protected:
 
 TEST_F(Music, WaitMusicReturnsAtTheSongsEnd)
 {
-    writeSong("LOGO.MID", 36);   // about two seconds
+    writeSong("LOGO.MID", 36);   // about a fifth of a second
     char name[] = "LOGO.MID";
     uint64_t t0 = pc::now();
     WaitMusic(name);
     uint64_t took = pc::now() - t0;
-    EXPECT_GT(took, uint64_t(36) * 65536);
-    EXPECT_LT(took, uint64_t(40) * 65536);
+    EXPECT_GT(took, 36 * TICK);
+    EXPECT_LT(took, 40 * TICK);
     EXPECT_EQ(sentFrom(START), (smf::Bytes{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}) + allSoundOff());
     expectStopped();
     EXPECT_EQ(_tmpMidiPtr[0], nullptr);   // WaitMusic stops, giving the file back
@@ -50,7 +51,7 @@ TEST_F(Music, WaitMusicEndsAtEscAndSwallowsOtherKeys)
     char name[] = "BYE.MID";
     WaitMusic(name);
     EXPECT_GE(pc::now(), esc);
-    EXPECT_LT(pc::now() - esc, uint64_t(1000));
+    EXPECT_LE(pc::now() - esc, TICK);   // seen at the next tick
     EXPECT_EQ(sentFrom(START), (smf::Bytes{0x90, 0x3C, 0x64}) + allSoundOff());
     expectStopped();
     EXPECT_EQ(_tmpMidiPtr[0], nullptr);
@@ -66,7 +67,7 @@ TEST_F(Music, KeysOtherThanEscDoNotEndTheWait)
     char name[] = "LOGO.MID";
     uint64_t t0 = pc::now();
     WaitMusic(name);
-    EXPECT_GT(pc::now() - t0, uint64_t(20) * 65536);
+    EXPECT_GT(pc::now() - t0, 20 * TICK);
     EXPECT_EQ(pc::kbhit(), 0);   // all taken and dropped
     EXPECT_EQ(sentFrom(START), (smf::Bytes{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}) + allSoundOff());
 }
@@ -100,7 +101,7 @@ TEST_F(Music, WaitMusicOnAMissingFileWaitsForTheBackgroundSongsPass)
     writeSong("SONG.MID", 30);
     char song[] = "SONG.MID";
     PlayMusic(song);
-    runFor(uint64_t(10) * 65536);
+    runFor(10 * TICK);
     char none[] = "NONE.MID";
     WaitMusic(none);
     // The pass count became 1: the pass that was playing is the last one.
@@ -116,7 +117,7 @@ TEST_F(Music, PlayMusicPlaysInTheBackgroundUntilStopped)
     char song[] = "SONG.MID";
     PlayMusic(song);
     EXPECT_EQ(flagMidiPlay, 1);
-    runFor(uint64_t(14) * 65536);   // two passes and a bit
+    runFor(14 * TICK);   // two passes and a bit
     StopMusic();
     smf::Bytes pass = {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00};
     EXPECT_EQ(sentFrom(START), (pass + pass + smf::Bytes{0x90, 0x3C, 0x64} + allSoundOff()));

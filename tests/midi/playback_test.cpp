@@ -36,8 +36,8 @@ TEST_F(Playback, EventsAtOneTickPlayTrackByTrackInOneInterrupt)
                         0x92, 0x24, 0x40,                                       // tick 1
                         0x80, 0x3C, 0x00, 0x81, 0x30, 0x00, 0x82, 0x24, 0x00};  // tick 2
     EXPECT_EQ(sentFrom(0), allVolumes(127) + notes + allSoundOff());
-    // No Set Tempo: the timer stays at 65536 counts, one tick per interrupt.
-    std::vector<int> ticks = ticksOf(65536);
+    // No Set Tempo: the default tempo, 6213 counts a tick, one tick per interrupt.
+    std::vector<int> ticks = ticksOf(6213);
     std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2};
     expected.resize(ticks.size(), 2);   // All Sound Off, in the interrupt that found the end
     EXPECT_EQ(ticks, expected);
@@ -144,14 +144,14 @@ TEST_F(Playback, EveryByteOfASongGoesOutWithInterruptsDisabled)
     EXPECT_TRUE(pc::interruptsEnabled());
 }
 
-TEST_F(Playback, NoSetTempoPlaysAtTheSystemRate)
+TEST_F(Playback, NoSetTempoPlaysAtTheDefaultTempo)
 {
     smf::File f;
     f.tracks.push_back(smf::Track{}.at(0, {0x90, 1, 1}).at(10, {0x90, 2, 1}).end());
     ASSERT_EQ(play(f), MIDI_PLAYING);
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(ticksOf(65536)[3], 10);
-    EXPECT_EQ(MP.timer0Divisor, 65536);
+    EXPECT_EQ(ticksOf(6213)[3], 10);
+    EXPECT_EQ(MP.timer0Divisor, 65536);   // the stop put the system rate back
 }
 
 // ---------------------------------------------------------------- passes and the end

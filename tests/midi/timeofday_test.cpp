@@ -28,7 +28,7 @@ void countingPlayer()
 struct Song {
     const char* name;
     uint16_t division;
-    std::vector<uint32_t> tempos;   // one Set Tempo each, spread over the song; none: the system rate
+    std::vector<uint32_t> tempos;   // one Set Tempo each, spread over the song; none: the default tempo
 };
 
 class TimeOfDay : public Bench, public ::testing::WithParamInterface<Song> {};
@@ -41,7 +41,7 @@ TEST_P(TimeOfDay, ClockKeepsTimeOverAMinuteOfMusic)
     const double seconds = 60;
     size_t pieces = std::max<size_t>(1, song.tempos.size());
     for (size_t p = 0; p < pieces; p++) {
-        double us = song.tempos.empty() ? 0 : song.tempos[p];
+        double us = song.tempos.empty() ? 500000 : song.tempos[p];
         if (!song.tempos.empty()) track.tempo(0, song.tempos[p]);
         double countsPerTick = us == 0 ? 65536 : std::min(65536.0, double(uint32_t(us / 1000) * 1193 / song.division));
         double tickSeconds = countsPerTick / pc::PIT_HZ;
@@ -88,7 +88,7 @@ TEST_P(TimeOfDay, ClockKeepsTimeOverAMinuteOfMusic)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempos, TimeOfDay,
-    ::testing::Values(Song{"systemRate", 96, {}},
+    ::testing::Values(Song{"defaultTempo", 96, {}},
                       Song{"quarterHalfSecond", 96, {500000}},
                       Song{"fast480", 480, {250000}},
                       Song{"slow", 24, {1200000}},

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "pc/devices.h"
 #include "pc/pc.h"
@@ -61,13 +62,88 @@ protected:
     static double frame() { return pc::PIT_HZ / 60.0; }
 };
 
-TEST_F(FadeTest, OutThenInGivesSavedColoursLessOne) {
+TEST_F(FadeTest, OutThenInGivesTheSavedColoursBack) {
+    for (int16_t rate : {int16_t(100), int16_t(1), int16_t(2), int16_t(3), int16_t(64), int16_t(520)}) {
+        Palette saved = pattern();
+        setDac(saved);
+        SetOutRate(rate);
+        SetInRate(rate);
+        Fade_Out();
+        if (rate > 63)   // below that the last step, v x 1 / rate, is not yet black
+            EXPECT_EQ(dac(), map(saved, [](uint8_t) { return uint8_t(0); })) << "rate " << rate;
+        Fade_In();
+        EXPECT_EQ(dac(), saved) << "rate " << rate;
+    }
+}
+
+TEST_F(FadeTest, TenFadesLeaveWhiteWhite) {
     Palette saved = pattern();
+    saved[15] = {63, 63, 63};
+    saved[7] = {1, 1, 1};
     setDac(saved);
-    Fade_Out();
-    EXPECT_EQ(dac(), map(saved, [](uint8_t) { return uint8_t(0); }));
-    Fade_In();
-    EXPECT_EQ(dac(), map(saved, [](uint8_t v) { return uint8_t(v == 0 ? 0 : v - 1); }));
+    for (int n = 0; n < 10; n++) {
+        Fade_Out();
+        Fade_In();
+    }
+    EXPECT_EQ(dac(), saved);
+}
+
+// What a fade writes and waits for, in order: one entry per DAC port write,
+// and one per wait for a retrace (however many status reads it took).
+struct PortEvent {
+    enum Kind { Write, Wait } kind;
+    uint16_t port;
+    uint8_t value;
+    bool operator==(const PortEvent&) const = default;
+};
+
+std::vector<PortEvent> portEvents(const std::vector<pc::Access>& record) {
+    std::vector<PortEvent> out;
+    bool inWait = false;
+    for (const pc::Access& a : record) {
+        if (a.kind == pc::Access::PortRead && a.where == 0x3DA) {
+            if (!inWait) out.push_back({PortEvent::Wait, 0, 0});
+            inWait = true;
+            continue;
+        }
+        inWait = false;
+        if (a.kind == pc::Access::PortWrite) out.push_back({PortEvent::Write, a.where, uint8_t(a.value)});
+    }
+    return out;
+}
+
+TEST_F(FadeTest, FadeInDiffersFromTheStepFormulaOnlyInItsLastStep) {
+    // Every step but the last writes v x i / rate, with a retrace waited for
+    // before one entry in 31 wherever the count stands; the last step writes
+    // the saved colours themselves.
+    struct Case { int16_t rate; int16_t pass; };
+    for (Case c : {Case{100, 30}, Case{100, 7}, Case{2, 0}, Case{1, 30}, Case{1, 12}, Case{600, 30}}) {
+        Palette saved = pattern();
+        for (int j = 0; j < 256; j++) red[j] = saved[j][0], green[j] = saved[j][1], blue[j] = saved[j][2];
+        SetInRate(c.rate);
+        pass = c.pass;
+        std::vector<PortEvent> want{{PortEvent::Write, 0x3C8, 0}};
+        int16_t count = c.pass;
+        for (int32_t i = 0; i < c.rate; i++)
+            for (int j = 0; j < 256; j++) {
+                if (count == 30) want.push_back({PortEvent::Wait, 0, 0}), count = 0;
+                else count++;
+                for (int k = 0; k < 3; k++) {
+                    uint8_t v = saved[j][k];
+                    want.push_back({PortEvent::Write, 0x3C9, i == c.rate - 1 ? v : uint8_t(int32_t(v) * i / c.rate)});
+                }
+            }
+        pc::vga().watch(true);
+        pc::vga().clearRecord();
+        Fade_In();
+        std::vector<PortEvent> seen = portEvents(pc::vga().record());
+        pc::vga().watch(false);
+        pc::vga().clearRecord();
+        ASSERT_EQ(seen.size(), want.size()) << "rate " << c.rate << " from pass " << c.pass;
+        EXPECT_TRUE(seen == want) << "rate " << c.rate << " from pass " << c.pass;
+        EXPECT_EQ(pass, count);
+        EXPECT_EQ(dac(), saved);
+    }
 }
 
 TEST_F(FadeTest, InBeforeAnyOutEndsBlack) {
@@ -113,8 +189,8 @@ TEST_F(FadeTest, SingleStepRates) {
     Fade_Out();   // its one step writes v * 1 / 1
     EXPECT_EQ(dac(), saved);
     SetInRate(1);
-    Fade_In();    // its one step is step 0: black
-    EXPECT_EQ(dac(), map(saved, [](uint8_t) { return uint8_t(0); }));
+    Fade_In();    // its one step is also its last: the saved colours
+    EXPECT_EQ(dac(), saved);
 }
 
 TEST_F(FadeTest, RatesBelowOneRunNoStep) {
@@ -142,9 +218,9 @@ TEST_F(FadeTest, RatesBeyondSixteenBitProductsStayExact) {
     EXPECT_EQ(dac(), map(saved, [](uint8_t) { return uint8_t(63); }));
     hite_In();
     EXPECT_EQ(dac(), saved);
-    // Fade in: the last step writes v * 599 / 600, one less than v.
+    // Fade in: the last step writes v itself.
     Fade_In();
-    EXPECT_EQ(dac(), map(saved, [](uint8_t v) { return uint8_t(v == 0 ? 0 : v - 1); }));
+    EXPECT_EQ(dac(), saved);
     // Fade out: the first step writes v * 600 / 600, exactly v.
     setDac(saved);
     pc::vga().watch(true);

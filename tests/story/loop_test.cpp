@@ -70,7 +70,7 @@ TEST_F(Loop, CommandWordsMatchWholeOrByTheirBeginningInEitherCase) {
         saw(pc::vga().pixel(320, 240) != 5, CLEARED);
         saw(flagMidiPlay == 0, MUSIC_STOPPED);
         saw(flagMidiPlay == 1 && midiFileSize == tune(300).size(), MUSIC_STARTED);
-        saw(white[0] == 20, FADED_IN);
+        saw(white[0] == 21, FADED_IN);   // the fade in ends on the saved colours
         saw(white[0] == 0, FADED_OUT);
         saw(variable(7) == 1, VARIABLE);
         // END also stops the music; that is part of ending.
