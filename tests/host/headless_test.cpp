@@ -255,11 +255,19 @@ TEST(Machines, FromText) {
 class Environment : public ::testing::Test {
 protected:
     void SetUp() override {
+        // SDL finds a Wayland desktop by XDG_RUNTIME_DIR alone.
         for (const char* v : {"GAME_VIDEO", "GAME_KEYS", "GAME_SHOTS", "GAME_MIDI", "GAME_MACHINE", "DISPLAY",
-                              "WAYLAND_DISPLAY", "GAME_SCALE"})
+                              "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "GAME_SCALE"})
             ::unsetenv(v);
     }
 };
+
+// Nothing the window's SDL could find a display by is left to the tests:
+// on a desktop they would open real windows.
+TEST_F(Environment, NoDisplayIsNamed) {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+        EXPECT_EQ(std::getenv(v), nullptr) << v;
+}
 
 TEST_F(Environment, HeadlessWithoutADisplay) {
     pc::Host* h = host::chooseHost("DEMO");
