@@ -482,6 +482,27 @@ TEST_F(Player, KeysStayInStepAfterLinesThatDrawNothing) {
     EXPECT_EQ(shots(dir), (std::vector<std::string>{"0001-wait.png", "0002-exit.png"}));
 }
 
+TEST_F(Player, WithoutAStoryNameTheUsageComesBeforeAnythingElse) {
+    // No front end is set up and no setting looked at: no folder of
+    // screenshots made, no window tried, no setting refused.
+    fs::path dir = folder / "shots";
+    struct Case { const char* variable; const char* value; } cases[] = {
+        {"GAME_VIDEO", "headless"}, {"GAME_VIDEO", "window"}, {"GAME_VIDEO", "telly"},
+        {"GAME_MACHINE", "amiga"},  {"GAME_KEYS", "/nonexistent/keys"}, {"GAME_SCALE", "0"},
+    };
+    ::setenv("GAME_SHOTS", dir.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        ::setenv(c.variable, c.value, 1);
+        for (std::vector<std::string> args : {std::vector<std::string>{"game"}, {"game", ""}})
+            EXPECT_EXIT(play(args), ::testing::ExitedWithCode(1),
+                        "^game: no story named \\(game NAME plays the story file NAME.KIB\\)\n$");
+        EXPECT_FALSE(fs::exists(dir));
+        ::unsetenv(c.variable);
+        ::setenv("GAME_VIDEO", "headless", 1);
+    }
+}
+
 TEST_F(Player, StoryFilesThatCannotBeOpenedEndWithExitCodeOne) {
     story("JUMP", {"VW 1 1", "GT NOSUCH LABEL"});
     EXPECT_EXIT(play({"game"}), ::testing::ExitedWithCode(1), "^game: no story named");
