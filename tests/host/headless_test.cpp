@@ -252,6 +252,34 @@ TEST(Machines, FromText) {
     EXPECT_TRUE(config.mpuStuck);
 }
 
+TEST(Machines, NumbersAreCheckedWhole) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t far;
+    };
+    for (Case c : {Case{"far=4095m", true, 4095u << 20}, Case{"far=4194303k", true, 4194303u << 10},
+                   Case{"far=4294967295", true, 0xFFFFFFFFu}, Case{"far=0", true, 0},
+                   Case{"far=18014398509481985k", false, 0}, Case{"far=17592186044417m", false, 0},
+                   Case{"far=4194304k", false, 0}, Case{"far=4096m", false, 0}, Case{"far=4294967296", false, 0},
+                   Case{"far=99999999999999999999999", false, 0}, Case{"far=-1", false, 0},
+                   Case{"far=-0", false, 0}, Case{"far=+5", false, 0}, Case{"far= 5", false, 0},
+                   Case{"far=5kk", false, 0}, Case{"far=k", false, 0}, Case{"near=18446744073709551615", false, 0},
+                   Case{"near=16777216m", false, 0}, Case{"mode=-1", false, 0}, Case{"mode=+12", false, 0},
+                   Case{"mode= 12", false, 0}, Case{"mode=18446744073709551628", false, 0},
+                   Case{"switch=-0", false, 0}, Case{"switch=+6", false, 0},
+                   Case{"switch=18446744073709551622", false, 0}}) {
+        pc::Config config;
+        config.farHeap = 0;
+        std::string error;
+        EXPECT_EQ(host::machineFromText(std::string("vga,") + c.text, config, error), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(config.farHeap, c.far) << c.text;
+        else EXPECT_EQ(error, std::string("bad machine setting '") + c.text + "'");
+    }
+}
+
+int readsTwoKeysAndEnds(int, char**);
+
 class Environment : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -305,6 +333,39 @@ TEST_F(Environment, WrongSettingsSayWhat) {
     EXPECT_FALSE(host::chooseMachine(c));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: GAME_MACHINE: bad machine setting 'far=lots'\n");
     fs::remove(keys);
+}
+
+TEST_F(Environment, ScalesAreCheckedHeadlessAsInAWindow) {
+    for (const char* video : {"headless", "window", ""}) {
+        for (const char* scale : {"0", "99", "-1", "abc", "9", "2x", " 2", "+2", "99999999999999999999"}) {
+            SCOPED_TRACE(std::string(video) + " " + scale);
+            if (*video) ::setenv("GAME_VIDEO", video, 1);
+            ::setenv("GAME_SCALE", scale, 1);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      std::string("game: GAME_SCALE: '") + scale + "' is not a scale from 1 to 8\n");
+            ::unsetenv("GAME_VIDEO");
+        }
+    }
+    ::setenv("GAME_VIDEO", "headless", 1);
+    for (const char* scale : {"1", "8"}) {
+        ::setenv("GAME_SCALE", scale, 1);
+        EXPECT_NE(host::chooseHost("DEMO"), nullptr) << scale;
+    }
+}
+
+TEST_F(Environment, WholeRunWithAWrongNumberEndsWithExitCodeTwo) {
+    ::setenv("GAME_VIDEO", "headless", 1);
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    ::setenv("GAME_MACHINE", "vga,far=18014398509481985k", 1);
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_MACHINE: bad machine setting 'far=18014398509481985k'\n$");
+    ::unsetenv("GAME_MACHINE");
+    ::setenv("GAME_SCALE", "0", 1);
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_SCALE: '0' is not a scale from 1 to 8\n$");
 }
 
 TEST_F(Environment, KeyScriptsAndShotFoldersThatCannotWorkAreSaidAtOnce) {
