@@ -355,7 +355,7 @@ TEST_F(Environment, ScalesAreCheckedHeadlessAsInAWindow) {
     }
 }
 
-TEST_F(Environment, WholeRunWithAWrongNumberEndsWithExitCodeTwo) {
+TEST_F(Environment, WholeRunWithAWrongSettingEndsWithExitCodeTwo) {
     ::setenv("GAME_VIDEO", "headless", 1);
     char name[] = "game", story[] = "DEMO";
     char* argv[] = {name, story, nullptr};
@@ -363,6 +363,10 @@ TEST_F(Environment, WholeRunWithAWrongNumberEndsWithExitCodeTwo) {
     EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
                 "^game: GAME_MACHINE: bad machine setting 'far=18014398509481985k'\n$");
     ::unsetenv("GAME_MACHINE");
+    ::setenv("GAME_KEYS", "/dev/zero", 1);
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_KEYS: /dev/zero:1: a line longer than 64 KiB\n$");
+    ::unsetenv("GAME_KEYS");
     ::setenv("GAME_SCALE", "0", 1);
     EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
                 "^game: GAME_SCALE: '0' is not a scale from 1 to 8\n$");
