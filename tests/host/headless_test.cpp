@@ -547,6 +547,20 @@ TEST_F(Player, KeysStayInStepAfterLinesThatDrawNothing) {
     EXPECT_EQ(shots(dir), (std::vector<std::string>{"0001-wait.png", "0002-exit.png"}));
 }
 
+TEST_F(Player, GameSavWithASecondNameIsNotWrittenAndTheVariablesAreKept) {
+    fs::path outside = scratch("outside.txt");
+    std::ofstream(outside) << "not the player's\n";
+    fs::create_hard_link(outside, folder / "GAME.SAV");
+    // With the variable kept VN skips nothing and END ends the story; lost,
+    // it would skip END and jump to a story that is not there.
+    story("VARS", {"VW 1 5", "VW 2 6", "VR 1", "VN 5 1", "END", "GT NOSUCH LABEL"});
+    EXPECT_EXIT(play({"game", "VARS"}), ::testing::ExitedWithCode(0),
+                "^GAME.SAV cannot be written: story variables are kept for this run only\n$");
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the player's\n");
+    fs::remove(outside);
+}
+
 TEST_F(Player, WithoutAStoryNameTheUsageComesBeforeAnythingElse) {
     // No front end is set up and no setting looked at: no folder of
     // screenshots made, no window tried, no setting refused.
