@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,18 @@ fs::path scratch(const std::string& what) {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
     fs::remove_all(p);
     return p;
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Waits for a key the way the screen library's getxch does: polls until one
@@ -161,6 +175,25 @@ TEST_F(HeadlessRun, ScreenshotAtEveryWaitAndAtExit) {
     fs::remove_all(dir);
 }
 
+TEST_F(HeadlessRun, LinksInTheShotFolderAreNotWrittenThrough) {
+    fs::path dir = scratch("shots"), victim = scratch("victim");
+    fs::create_directories(dir);
+    std::ofstream(victim) << "a text of someone's\n";
+    std::string probe = ".game-probe-" + std::to_string(::getpid());
+    fs::create_symlink(victim, dir / probe);
+    fs::create_symlink(victim, dir / "0001-exit.png");
+    host::HeadlessOptions o;
+    o.shots = dir.string();
+    start("", o);
+    EXPECT_THROW(pc::exit(0), pc::ExitCalled);
+    EXPECT_EQ(contents(victim), "a text of someone's\n");
+    EXPECT_TRUE(fs::is_symlink(dir / probe));
+    EXPECT_FALSE(fs::is_symlink(dir / "0001-exit.png"));
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{probe, "0001-exit.png"}));
+    fs::remove_all(dir);
+    fs::remove(victim);
+}
+
 TEST_F(HeadlessRun, MidiLogHasEveryByteWithItsTime) {
     fs::path file = scratch("midi.log");
     host::HeadlessOptions o;
@@ -209,6 +242,51 @@ TEST(PngShot, WritesWhatItIsGiven) {
     fs::remove(file);
     EXPECT_FALSE(host::writePng("/nonexistent/x.png", pixels, 3, 2, &error));
     EXPECT_EQ(error, "/nonexistent/x.png: cannot be created");
+}
+
+// A screenshot goes to a new file that takes the name when it is whole: a
+// link at the name is replaced, not written through.
+TEST(PngShot, NeverWritesThroughALink) {
+    fs::path dir = scratch("shots"), victim = scratch("victim");
+    fs::create_directories(dir);
+    std::ofstream(victim) << "a text of someone's\n";
+    fs::create_symlink(victim, dir / "0001-exit.png");
+    uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    std::string error;
+    ASSERT_TRUE(host::writePng((dir / "0001-exit.png").string(), pixels, 2, 2, &error)) << error;
+    EXPECT_EQ(contents(victim), "a text of someone's\n");
+    EXPECT_FALSE(fs::is_symlink(dir / "0001-exit.png"));
+    EXPECT_EQ(contents(dir / "0001-exit.png").substr(1, 3), "PNG");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0001-exit.png"});
+    fs::remove_all(dir);
+    fs::remove(victim);
+}
+
+// No room for the file (a limit on file size stands in for a full disk):
+// nothing is left at the name, or what was there stays.
+TEST(PngShot, AShotThatCannotBeWrittenLeavesNothing) {
+    fs::path dir = scratch("shots");
+    fs::create_directories(dir);
+    std::ofstream(dir / "0002-wait.png") << "an earlier one";
+    std::vector<uint32_t> pixels(640 * 480);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u);   // no run of one colour
+    struct rlimit was;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit small = was;
+    small.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error1, error2;
+    bool wrote1 = host::writePng((dir / "0001-wait.png").string(), pixels.data(), 640, 480, &error1);
+    bool wrote2 = host::writePng((dir / "0002-wait.png").string(), pixels.data(), 640, 480, &error2);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote1);
+    EXPECT_FALSE(wrote2);
+    EXPECT_EQ(error1, (dir / "0001-wait.png").string() + ": write failed");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0002-wait.png"});
+    EXPECT_EQ(contents(dir / "0002-wait.png"), "an earlier one");
+    fs::remove_all(dir);
 }
 
 TEST(Machines, FromText) {
