@@ -254,7 +254,9 @@ bool loadKeyScript(const std::string& path, KeyScript& script, std::string& erro
     for (;;) {
         char block[4096];
         size_t n = std::fread(block, 1, sizeof block, f);
-        for (size_t i = 0; i < n; ++i) {
+        // The byte-order mark is no part of the first line.
+        size_t from = text.empty() && std::string(block, n).rfind(BYTE_ORDER_MARK, 0) == 0 ? 3 : 0;
+        for (size_t i = from; i < n; ++i) {
             if (block[i] == '\n') {
                 lineLength = 0;
                 ++lines;

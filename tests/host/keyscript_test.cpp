@@ -113,10 +113,10 @@ TEST(KeyScript, LinesOver64KiBAreRefused) {
 // A file for the loader, taken away at the end of the test.
 struct ScratchFile {
     std::filesystem::path path;
-    explicit ScratchFile(const std::string& text) {
+    ScratchFile(const char* what, const std::string& text) {
         path = std::filesystem::temp_directory_path() /
                ("keyscript-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
         std::ofstream(path, std::ios::binary) << text;
     }
     ~ScratchFile() { std::filesystem::remove(path); }
@@ -128,11 +128,13 @@ TEST(KeyScript, LoadingIsBounded) {
     // Endless: reading stops at the first line that is too long.
     EXPECT_FALSE(host::loadKeyScript("/dev/zero", s, error));
     EXPECT_EQ(error, "/dev/zero:1: a line longer than 64 KiB");
-    ScratchFile longLine("Enter\n\xEF\xBB\xBF\n" + std::string(65537, 'x') + "\n");
+    ScratchFile fits("fits", "\xEF\xBB\xBF" "Enter" + std::string(65536 - 5, ' ') + "\n");
+    EXPECT_TRUE(host::loadKeyScript(fits.path, s, error)) << error;
+    ScratchFile longLine("long", "Enter\n\xEF\xBB\xBF\n" + std::string(65537, 'x') + "\n");
     EXPECT_FALSE(host::loadKeyScript(longLine.path, s, error));
     EXPECT_EQ(error, longLine.path.string() + ":3: a line longer than 64 KiB");
     // Lines that each fit, but too many of them.
-    ScratchFile big(std::string(64u << 20, '\n') + "Enter\n");
+    ScratchFile big("big", std::string(64u << 20, '\n') + "Enter\n");
     EXPECT_FALSE(host::loadKeyScript(big.path, s, error));
     EXPECT_EQ(error, big.path.string() + ": longer than 64 MiB");
 }
