@@ -22,18 +22,18 @@ namespace {
 [[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
-// Writes the image to an open stream; false when any of it did not get there.
-bool writeImage(FILE* f, const uint32_t* pixels, int width, int height) {
+// Writes the image to an open stream; nullptr, or what went wrong.
+const char* writeImage(FILE* f, const uint32_t* pixels, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        return false;
+        return "out of memory";
     }
     std::vector<uint8_t> row(size_t(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return false;
+        return "write failed";
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -50,7 +50,7 @@ bool writeImage(FILE* f, const uint32_t* pixels, int width, int height) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return nullptr;
 }
 
 }  // namespace
@@ -85,13 +85,13 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
         ::unlink(temp.c_str());
         return fail("cannot be created");
     }
-    bool wrote = writeImage(f, pixels, width, height);
-    wrote = std::fflush(f) == 0 && wrote && !std::ferror(f);
+    const char* why = writeImage(f, pixels, width, height);
+    bool wrote = std::fflush(f) == 0 && !std::ferror(f);
     wrote = ::fsync(fd) == 0 && wrote;
     wrote = std::fclose(f) == 0 && wrote;
-    if (!wrote) {
+    if (why || !wrote) {
         ::unlink(temp.c_str());
-        return fail("write failed");
+        return fail(why ? why : "write failed");
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -14,10 +14,10 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
 
 // The screen as the monitor shows it, through the attribute palette and the
 // DAC (640 x 480 in mode 12h, 640 x 350 in mode 10h, ...).
+bool saveScreen(const std::string& path, std::string* error);
+
 // Opens a file that is not there yet for writing: never an existing file,
 // never through a link. -1 with errno when it cannot.
 int createNew(const std::string& path);
-
-bool saveScreen(const std::string& path, std::string* error);
 
 }  // namespace host
