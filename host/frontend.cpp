@@ -7,6 +7,7 @@
 #include "host/window.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -55,16 +56,43 @@ private:
     bool lost_ = false;
 };
 
-bool parseBytes(const std::string& text, uint32_t& out) {
-    if (text.empty()) return false;
+// A number that is the whole of `text` and at most `max`: digits only (no
+// sign, no blank), in `base` (0: as C writes it, 0x... or 0... or decimal).
+bool wholeNumber(const std::string& text, int base, unsigned long long max, unsigned long long& out) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
     char* end = nullptr;
-    unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    std::string suffix = end;
-    if (suffix == "k" || suffix == "K") v <<= 10;
-    else if (suffix == "m" || suffix == "M") v <<= 20;
+    unsigned long long v = std::strtoull(text.c_str(), &end, base);
+    if (*end || errno == ERANGE || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseBytes(const std::string& text, uint32_t& out) {
+    size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    std::string suffix = text.substr(digits);
+    int shift = 0;
+    if (suffix == "k" || suffix == "K") shift = 10;
+    else if (suffix == "m" || suffix == "M") shift = 20;
     else if (!suffix.empty()) return false;
-    if (v > 0xFFFFFFFFull) return false;
-    out = uint32_t(v);
+    unsigned long long v;
+    if (!wholeNumber(text.substr(0, digits), 10, 0xFFFFFFFFull >> shift, v)) return false;
+    out = uint32_t(v << shift);
+    return true;
+}
+
+// GAME_SCALE: empty (the largest that fits) or 1 to 8; false after one line
+// on standard error.
+bool parseScale(const std::string& text, int& scale) {
+    scale = 0;
+    if (text.empty()) return true;
+    unsigned long long v;
+    if (!wholeNumber(text, 10, 8, v) || v < 1) {
+        std::fprintf(stderr, "game: GAME_SCALE: '%s' is not a scale from 1 to 8\n", text.c_str());
+        return false;
+    }
+    scale = int(v);
     return true;
 }
 
@@ -118,9 +146,8 @@ bool profile(const std::string& name, pc::Config& c) {
 
 bool setting(const std::string& key, const std::string& value, pc::Config& c) {
     if (key == "mode") {
-        char* end = nullptr;
-        unsigned long m = std::strtoul(value.c_str(), &end, 16);
-        if (value.empty() || *end || m > 0xFF) return false;
+        unsigned long long m;
+        if (!wholeNumber(value, 16, 0xFF, m)) return false;
         c.biosMode = uint8_t(m);
     } else if (key == "keyboard") {
         if (value != "enhanced" && value != "plain") return false;
@@ -140,9 +167,8 @@ bool setting(const std::string& key, const std::string& value, pc::Config& c) {
         if (i == 4) return false;
         c.egaMemory = uint8_t(i);
     } else if (key == "switch") {
-        char* end = nullptr;
-        unsigned long s = std::strtoul(value.c_str(), &end, 0);
-        if (value.empty() || *end || s > 0x0F) return false;
+        unsigned long long s;
+        if (!wholeNumber(value, 0, 0x0F, s)) return false;
         c.egaSwitches = uint8_t(s);
     } else if (key == "far" || key == "near") {
         uint32_t bytes;
@@ -210,6 +236,10 @@ pc::Host* chooseHost(const std::string& storyName) {
         std::fprintf(stderr, "game: GAME_VIDEO: '%s' is neither window nor headless\n", video.c_str());
         return nullptr;
     }
+    // The scale is checked whatever the front end, so that a setting a
+    // window would refuse is not taken headless.
+    int scale = 0;
+    if (!parseScale(env("GAME_SCALE"), scale)) return nullptr;
     std::string midi = env("GAME_MIDI");
     if (midi.empty()) midi = "synth";
     std::string logPath;
@@ -225,17 +255,6 @@ pc::Host* chooseHost(const std::string& storyName) {
     }
 
     if (video == "window") {
-        int scale = 0;
-        std::string s = env("GAME_SCALE");
-        if (!s.empty()) {
-            char* end = nullptr;
-            long v = std::strtol(s.c_str(), &end, 10);
-            if (*end || v < 1 || v > 8) {
-                std::fprintf(stderr, "game: GAME_SCALE: '%s' is not a scale from 1 to 8\n", s.c_str());
-                return nullptr;
-            }
-            scale = int(v);
-        }
         std::string why;
         if (pc::Host* w = makeWindowHost(storyName.empty() ? "game" : "game " + storyName, scale,
                                            midi == "synth", &why)) {

@@ -5,6 +5,7 @@
 #include "host/program.h"
 #include "pc/devices.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,15 +19,23 @@ namespace {
 
 // Whether a file can be made in the folder: a file made and taken away
 // again, since the permission bits say nothing to root and nothing of a
-// file system mounted read-only.
+// file system mounted read-only. The probe is a new file; a name that is
+// taken (by a link, perhaps) is left alone and the next one tried.
 bool canWriteIn(const std::string& folder) {
-    std::string probe = folder + "/.game-probe-" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fputc('x', f) != EOF;
-    ok = std::fclose(f) == 0 && ok;
-    std::remove(probe.c_str());
-    return ok;
+    std::string base = folder + "/.game-probe-" + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string probe = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        int fd = createNew(probe);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        bool ok = ::write(fd, "x", 1) == 1;
+        ok = ::close(fd) == 0 && ok;
+        ::unlink(probe.c_str());
+        return ok;
+    }
+    return false;
 }
 
 }  // namespace

@@ -14,6 +14,14 @@ namespace host {
 
 namespace {
 
+// Bounds that no script written by hand comes near; a file without end
+// (a device, a pipe that never closes) is refused when it passes them.
+constexpr size_t MAX_LINE = 64u << 10;
+constexpr size_t MAX_SCRIPT = 64u << 20;
+const char LINE_TOO_LONG[] = ": a line longer than 64 KiB";
+// The UTF-8 byte-order mark that some editors put at the start of a text.
+const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+
 struct Named {
     const char* name;
     uint16_t word;
@@ -166,11 +174,15 @@ bool keyWordOf(const std::string& name, uint16_t& word) {
 
 bool parseKeyScript(const std::string& text, KeyScript& script, std::string& error) {
     script.lines.clear();
-    std::istringstream in(text);
+    std::istringstream in(text.rfind(BYTE_ORDER_MARK, 0) == 0 ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        if (line.size() > MAX_LINE) {
+            error = std::to_string(number) + LINE_TOO_LONG;
+            return false;
+        }
         std::vector<std::string> words;
         std::string why;
         if (!splitWords(line, words, why)) {
@@ -230,23 +242,45 @@ bool loadKeyScript(const std::string& path, KeyScript& script, std::string& erro
         return false;
     }
     // Read to its end, so that a file that opens but cannot be read is an
-    // error and not an empty script.
+    // error and not an empty script; but no further than the bounds.
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::string text;
-    bool failed = f == nullptr;
-    while (f) {
-        char block[4096];
-        size_t n = std::fread(block, 1, sizeof block, f);
-        text.append(block, n);
-        if (n < sizeof block) {
-            failed = std::ferror(f) != 0;
-            std::fclose(f);
-            break;
-        }
-    }
-    if (failed) {
+    if (!f) {
         error = path + ": cannot be read";
         return false;
+    }
+    std::string text;
+    size_t lineLength = 0;
+    int lines = 1;
+    for (;;) {
+        char block[4096];
+        size_t n = std::fread(block, 1, sizeof block, f);
+        // The byte-order mark is no part of the first line.
+        size_t from = text.empty() && std::string(block, n).rfind(BYTE_ORDER_MARK, 0) == 0 ? 3 : 0;
+        for (size_t i = from; i < n; ++i) {
+            if (block[i] == '\n') {
+                lineLength = 0;
+                ++lines;
+            } else if (++lineLength > MAX_LINE) {
+                error = path + ":" + std::to_string(lines) + LINE_TOO_LONG;
+                std::fclose(f);
+                return false;
+            }
+        }
+        if (text.size() + n > MAX_SCRIPT) {
+            error = path + ": longer than 64 MiB";
+            std::fclose(f);
+            return false;
+        }
+        text.append(block, n);
+        if (n < sizeof block) {
+            bool failed = std::ferror(f) != 0;
+            std::fclose(f);
+            if (failed) {
+                error = path + ": cannot be read";
+                return false;
+            }
+            break;
+        }
     }
     if (!parseKeyScript(text, script, error)) {
         error = path + ":" + error;

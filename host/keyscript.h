@@ -20,6 +20,9 @@
 // PadSlash (the numeric pad); F1 ... F12; Ctrl+A ... Ctrl+Z; Alt+A ... Alt+Z.
 // A single character stands for the key that types it (a, A, 7, ?).
 // In a quoted text \" is a quote, \\ a backslash and \n the Enter key.
+//
+// A UTF-8 byte-order mark at the start of the script is passed over. A line
+// may hold 64 KiB and a script 64 MiB; more is an error.
 #pragma once
 
 #include <cstdint>

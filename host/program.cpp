@@ -10,14 +10,30 @@
 
 namespace host {
 
-void runProgram(int argc, char* argv[], int (*entry)(int, char**)) {
-    std::string story = argc > 1 && argv[1] ? argv[1] : "";
-    pc::Host* chosen = chooseHost(story);
-    pc::Config config;
-    if (!chosen || !chooseMachine(config)) std::exit(EXIT_BAD_SETTINGS);
+namespace {
+
+std::string currentFolder() {
     std::error_code ec;
     std::filesystem::path here = std::filesystem::current_path(ec);
-    config.dir = ec ? "." : here.string();
+    return ec ? "." : here.string();
+}
+
+}  // namespace
+
+void runProgram(int argc, char* argv[], int (*entry)(int, char**)) {
+    std::string story = argc > 1 && argv && argv[1] ? argv[1] : "";
+    pc::Config config;
+    if (story.empty()) {
+        // The entry only says how to start the program: no front end is set
+        // up and no setting read, so nothing is made, opened or refused
+        // before that line.
+        config.dir = currentFolder();
+        pc::boot(config);
+        pc::exit(entry(argc, argv));
+    }
+    pc::Host* chosen = chooseHost(story);
+    if (!chosen || !chooseMachine(config)) std::exit(EXIT_BAD_SETTINGS);
+    config.dir = currentFolder();
     pc::boot(config);
     pc::setHost(chosen);
     pc::exit(entry(argc, argv));

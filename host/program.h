@@ -2,6 +2,8 @@
 // the environment, a fresh machine whose DOS current directory is the
 // current folder, the player's entry, and the end through pc::exit so that
 // the exit handlers run and the host can flush its screenshot and MIDI log.
+// Without a story name the entry runs on a plain machine with no front end,
+// before any setting is read: it only says how to start the program.
 #pragma once
 
 namespace host {

@@ -6,7 +6,9 @@
 // is opened relative to the folder before it, without following a link and
 // without waiting, and what was opened is looked at before it is used. A
 // link, a FIFO, a device or a folder at the name is a file that cannot be
-// opened; ".." never leaves the current directory.
+// opened; ".." never leaves the current directory. A file with more than one
+// name (hard links) is read but not written, and no terminal opened becomes
+// the controlling one.
 #include "pc/machine.h"
 
 #include <cctype>
@@ -241,12 +243,20 @@ FILE* fopen(const char* name, const char* mode) {
         errno = ENOENT;
         return nullptr;
     }
-    int fd = ::openat(walk.folder(), walk.file().c_str(), m.flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = ::openat(walk.folder(), walk.file().c_str(),
+                      m.flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = writing ? EACCES : ENOENT;
+        return nullptr;
+    }
+    // A file that has another name as well (a hard link, perhaps to a file
+    // outside the folder) would be written under that name too.
+    if (writing && st.st_nlink > 1) {
+        ::close(fd);
+        errno = EACCES;
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,18 @@ fs::path scratch(const std::string& what) {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
     fs::remove_all(p);
     return p;
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Waits for a key the way the screen library's getxch does: polls until one
@@ -161,6 +175,25 @@ TEST_F(HeadlessRun, ScreenshotAtEveryWaitAndAtExit) {
     fs::remove_all(dir);
 }
 
+TEST_F(HeadlessRun, LinksInTheShotFolderAreNotWrittenThrough) {
+    fs::path dir = scratch("shots"), victim = scratch("victim");
+    fs::create_directories(dir);
+    std::ofstream(victim) << "a text of someone's\n";
+    std::string probe = ".game-probe-" + std::to_string(::getpid());
+    fs::create_symlink(victim, dir / probe);
+    fs::create_symlink(victim, dir / "0001-exit.png");
+    host::HeadlessOptions o;
+    o.shots = dir.string();
+    start("", o);
+    EXPECT_THROW(pc::exit(0), pc::ExitCalled);
+    EXPECT_EQ(contents(victim), "a text of someone's\n");
+    EXPECT_TRUE(fs::is_symlink(dir / probe));
+    EXPECT_FALSE(fs::is_symlink(dir / "0001-exit.png"));
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{probe, "0001-exit.png"}));
+    fs::remove_all(dir);
+    fs::remove(victim);
+}
+
 TEST_F(HeadlessRun, MidiLogHasEveryByteWithItsTime) {
     fs::path file = scratch("midi.log");
     host::HeadlessOptions o;
@@ -211,6 +244,51 @@ TEST(PngShot, WritesWhatItIsGiven) {
     EXPECT_EQ(error, "/nonexistent/x.png: cannot be created");
 }
 
+// A screenshot goes to a new file that takes the name when it is whole: a
+// link at the name is replaced, not written through.
+TEST(PngShot, NeverWritesThroughALink) {
+    fs::path dir = scratch("shots"), victim = scratch("victim");
+    fs::create_directories(dir);
+    std::ofstream(victim) << "a text of someone's\n";
+    fs::create_symlink(victim, dir / "0001-exit.png");
+    uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    std::string error;
+    ASSERT_TRUE(host::writePng((dir / "0001-exit.png").string(), pixels, 2, 2, &error)) << error;
+    EXPECT_EQ(contents(victim), "a text of someone's\n");
+    EXPECT_FALSE(fs::is_symlink(dir / "0001-exit.png"));
+    EXPECT_EQ(contents(dir / "0001-exit.png").substr(1, 3), "PNG");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0001-exit.png"});
+    fs::remove_all(dir);
+    fs::remove(victim);
+}
+
+// No room for the file (a limit on file size stands in for a full disk):
+// nothing is left at the name, or what was there stays.
+TEST(PngShot, AShotThatCannotBeWrittenLeavesNothing) {
+    fs::path dir = scratch("shots");
+    fs::create_directories(dir);
+    std::ofstream(dir / "0002-wait.png") << "an earlier one";
+    std::vector<uint32_t> pixels(640 * 480);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u);   // no run of one colour
+    struct rlimit was;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit small = was;
+    small.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error1, error2;
+    bool wrote1 = host::writePng((dir / "0001-wait.png").string(), pixels.data(), 640, 480, &error1);
+    bool wrote2 = host::writePng((dir / "0002-wait.png").string(), pixels.data(), 640, 480, &error2);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote1);
+    EXPECT_FALSE(wrote2);
+    EXPECT_EQ(error1, (dir / "0001-wait.png").string() + ": write failed");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0002-wait.png"});
+    EXPECT_EQ(contents(dir / "0002-wait.png"), "an earlier one");
+    fs::remove_all(dir);
+}
+
 TEST(Machines, FromText) {
     struct Case {
         const char* text;
@@ -252,14 +330,50 @@ TEST(Machines, FromText) {
     EXPECT_TRUE(config.mpuStuck);
 }
 
+TEST(Machines, NumbersAreCheckedWhole) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t far;
+    };
+    for (Case c : {Case{"far=4095m", true, 4095u << 20}, Case{"far=4194303k", true, 4194303u << 10},
+                   Case{"far=4294967295", true, 0xFFFFFFFFu}, Case{"far=0", true, 0},
+                   Case{"far=18014398509481985k", false, 0}, Case{"far=17592186044417m", false, 0},
+                   Case{"far=4194304k", false, 0}, Case{"far=4096m", false, 0}, Case{"far=4294967296", false, 0},
+                   Case{"far=99999999999999999999999", false, 0}, Case{"far=-1", false, 0},
+                   Case{"far=-0", false, 0}, Case{"far=+5", false, 0}, Case{"far= 5", false, 0},
+                   Case{"far=5kk", false, 0}, Case{"far=k", false, 0}, Case{"near=18446744073709551615", false, 0},
+                   Case{"near=16777216m", false, 0}, Case{"mode=-1", false, 0}, Case{"mode=+12", false, 0},
+                   Case{"mode= 12", false, 0}, Case{"mode=18446744073709551628", false, 0},
+                   Case{"switch=-0", false, 0}, Case{"switch=+6", false, 0},
+                   Case{"switch=18446744073709551622", false, 0}}) {
+        pc::Config config;
+        config.farHeap = 0;
+        std::string error;
+        EXPECT_EQ(host::machineFromText(std::string("vga,") + c.text, config, error), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(config.farHeap, c.far) << c.text;
+        else EXPECT_EQ(error, std::string("bad machine setting '") + c.text + "'");
+    }
+}
+
+int readsTwoKeysAndEnds(int, char**);
+
 class Environment : public ::testing::Test {
 protected:
     void SetUp() override {
+        // SDL finds a Wayland desktop by XDG_RUNTIME_DIR alone.
         for (const char* v : {"GAME_VIDEO", "GAME_KEYS", "GAME_SHOTS", "GAME_MIDI", "GAME_MACHINE", "DISPLAY",
-                              "WAYLAND_DISPLAY", "GAME_SCALE"})
+                              "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "GAME_SCALE"})
             ::unsetenv(v);
     }
 };
+
+// Nothing the window's SDL could find a display by is left to the tests:
+// on a desktop they would open real windows.
+TEST_F(Environment, NoDisplayIsNamed) {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+        EXPECT_EQ(std::getenv(v), nullptr) << v;
+}
 
 TEST_F(Environment, HeadlessWithoutADisplay) {
     pc::Host* h = host::chooseHost("DEMO");
@@ -297,6 +411,43 @@ TEST_F(Environment, WrongSettingsSayWhat) {
     EXPECT_FALSE(host::chooseMachine(c));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: GAME_MACHINE: bad machine setting 'far=lots'\n");
     fs::remove(keys);
+}
+
+TEST_F(Environment, ScalesAreCheckedHeadlessAsInAWindow) {
+    for (const char* video : {"headless", "window", ""}) {
+        for (const char* scale : {"0", "99", "-1", "abc", "9", "2x", " 2", "+2", "99999999999999999999"}) {
+            SCOPED_TRACE(std::string(video) + " " + scale);
+            if (*video) ::setenv("GAME_VIDEO", video, 1);
+            ::setenv("GAME_SCALE", scale, 1);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(host::chooseHost("DEMO"), nullptr);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      std::string("game: GAME_SCALE: '") + scale + "' is not a scale from 1 to 8\n");
+            ::unsetenv("GAME_VIDEO");
+        }
+    }
+    ::setenv("GAME_VIDEO", "headless", 1);
+    for (const char* scale : {"1", "8"}) {
+        ::setenv("GAME_SCALE", scale, 1);
+        EXPECT_NE(host::chooseHost("DEMO"), nullptr) << scale;
+    }
+}
+
+TEST_F(Environment, WholeRunWithAWrongSettingEndsWithExitCodeTwo) {
+    ::setenv("GAME_VIDEO", "headless", 1);
+    char name[] = "game", story[] = "DEMO";
+    char* argv[] = {name, story, nullptr};
+    ::setenv("GAME_MACHINE", "vga,far=18014398509481985k", 1);
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_MACHINE: bad machine setting 'far=18014398509481985k'\n$");
+    ::unsetenv("GAME_MACHINE");
+    ::setenv("GAME_KEYS", "/dev/zero", 1);
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_KEYS: /dev/zero:1: a line longer than 64 KiB\n$");
+    ::unsetenv("GAME_KEYS");
+    ::setenv("GAME_SCALE", "0", 1);
+    EXPECT_EXIT(host::runProgram(2, argv, readsTwoKeysAndEnds), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_SCALE: '0' is not a scale from 1 to 8\n$");
 }
 
 TEST_F(Environment, KeyScriptsAndShotFoldersThatCannotWorkAreSaidAtOnce) {
@@ -472,6 +623,41 @@ TEST_F(Player, KeysStayInStepAfterLinesThatDrawNothing) {
     ::setenv("GAME_SHOTS", dir.c_str(), 1);
     EXPECT_EXIT(play({"game", "S"}), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(shots(dir), (std::vector<std::string>{"0001-wait.png", "0002-exit.png"}));
+}
+
+TEST_F(Player, GameSavWithASecondNameIsNotWrittenAndTheVariablesAreKept) {
+    fs::path outside = scratch("outside.txt");
+    std::ofstream(outside) << "not the player's\n";
+    fs::create_hard_link(outside, folder / "GAME.SAV");
+    // With the variable kept VN skips nothing and END ends the story; lost,
+    // it would skip END and jump to a story that is not there.
+    story("VARS", {"VW 1 5", "VW 2 6", "VR 1", "VN 5 1", "END", "GT NOSUCH LABEL"});
+    EXPECT_EXIT(play({"game", "VARS"}), ::testing::ExitedWithCode(0),
+                "^GAME.SAV cannot be written: story variables are kept for this run only\n$");
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the player's\n");
+    fs::remove(outside);
+}
+
+TEST_F(Player, WithoutAStoryNameTheUsageComesBeforeAnythingElse) {
+    // No front end is set up and no setting looked at: no folder of
+    // screenshots made, no window tried, no setting refused.
+    fs::path dir = folder / "shots";
+    struct Case { const char* variable; const char* value; } cases[] = {
+        {"GAME_VIDEO", "headless"}, {"GAME_VIDEO", "window"}, {"GAME_VIDEO", "telly"},
+        {"GAME_MACHINE", "amiga"},  {"GAME_KEYS", "/nonexistent/keys"}, {"GAME_SCALE", "0"},
+    };
+    ::setenv("GAME_SHOTS", dir.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        ::setenv(c.variable, c.value, 1);
+        for (std::vector<std::string> args : {std::vector<std::string>{"game"}, {"game", ""}})
+            EXPECT_EXIT(play(args), ::testing::ExitedWithCode(1),
+                        "^game: no story named \\(game NAME plays the story file NAME.KIB\\)\n$");
+        EXPECT_FALSE(fs::exists(dir));
+        ::unsetenv(c.variable);
+        ::setenv("GAME_VIDEO", "headless", 1);
+    }
 }
 
 TEST_F(Player, StoryFilesThatCannotBeOpenedEndWithExitCodeOne) {

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
 namespace {
 
 using host::KeyLine;
@@ -77,6 +83,77 @@ TEST(KeyScript, ErrorsNameTheirLine) {
         EXPECT_FALSE(host::parseKeyScript(c.text, s, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(KeyScript, AByteOrderMarkAtTheStartIsSkipped) {
+    KeyScript s;
+    std::string error;
+    ASSERT_TRUE(host::parseKeyScript("\xEF\xBB\xBF" "Enter\nEsc\n", s, error)) << error;
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[0].keys, (std::vector<uint16_t>{0x1C0D}));
+    EXPECT_EQ(s.lines[0].line, 1);
+    EXPECT_EQ(s.lines[1].line, 2);
+    ASSERT_TRUE(host::parseKeyScript("\xEF\xBB\xBF" "# a remark\n~ Esc\n", s, error)) << error;
+    EXPECT_EQ(s.lines.size(), 1u);
+    // Anywhere else it is no key.
+    EXPECT_FALSE(host::parseKeyScript("Enter\n\xEF\xBB\xBF" "Esc\n", s, error));
+    EXPECT_EQ(error, "2: unknown key name '\xEF\xBB\xBF" "Esc'");
+}
+
+TEST(KeyScript, LinesOver64KiBAreRefused) {
+    std::string fits = "Enter" + std::string(65536 - 5, ' ');
+    KeyScript s;
+    std::string error;
+    EXPECT_TRUE(host::parseKeyScript("Esc\n" + fits + "\n", s, error)) << error;
+    EXPECT_EQ(s.lines.size(), 2u);
+    EXPECT_FALSE(host::parseKeyScript("Esc\n" + fits + " \nEsc\n", s, error));
+    EXPECT_EQ(error, "2: a line longer than 64 KiB");
+}
+
+// A file for the loader, taken away at the end of the test.
+struct ScratchFile {
+    std::filesystem::path path;
+    ScratchFile(const char* what, const std::string& text) {
+        path = std::filesystem::temp_directory_path() /
+               ("keyscript-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~ScratchFile() { std::filesystem::remove(path); }
+};
+
+TEST(KeyScript, LoadingIsBounded) {
+    KeyScript s;
+    std::string error;
+    // Endless: reading stops at the first line that is too long.
+    EXPECT_FALSE(host::loadKeyScript("/dev/zero", s, error));
+    EXPECT_EQ(error, "/dev/zero:1: a line longer than 64 KiB");
+    ScratchFile fits("fits", "\xEF\xBB\xBF" "Enter" + std::string(65536 - 5, ' ') + "\n");
+    EXPECT_TRUE(host::loadKeyScript(fits.path, s, error)) << error;
+    ScratchFile longLine("long", "Enter\n\xEF\xBB\xBF\n" + std::string(65537, 'x') + "\n");
+    EXPECT_FALSE(host::loadKeyScript(longLine.path, s, error));
+    EXPECT_EQ(error, longLine.path.string() + ":3: a line longer than 64 KiB");
+    // Lines that each fit, but too many of them.
+    ScratchFile big("big", std::string(64u << 20, '\n') + "Enter\n");
+    EXPECT_FALSE(host::loadKeyScript(big.path, s, error));
+    EXPECT_EQ(error, big.path.string() + ": longer than 64 MiB");
+}
+
+TEST(KeyScript, LoadsFromAPipe) {
+    KeyScript s;
+    std::string error;
+    FILE* pipe = popen("printf '\\357\\273\\277Enter\\nEsc\\n'", "r");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_TRUE(host::loadKeyScript("/dev/fd/" + std::to_string(fileno(pipe)), s, error)) << error;
+    pclose(pipe);
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[1].keys, (std::vector<uint16_t>{0x011B}));
+    // An endless one is read up to the limit and no further.
+    pipe = popen("yes Enter", "r");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_FALSE(host::loadKeyScript("/dev/fd/" + std::to_string(fileno(pipe)), s, error));
+    pclose(pipe);
+    EXPECT_NE(error.find(": longer than 64 MiB"), std::string::npos) << error;
 }
 
 TEST(KeyScript, MissingFile) {

@@ -3,6 +3,7 @@
 #include "machine_test.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -91,6 +92,49 @@ TEST_F(SafeFiles, DeviceInTheFolderCannotBeOpened) {
     EXPECT_EQ(readDos("NULL.DEV"), "(none)");
     EXPECT_FALSE(writeDos("NULL.DEV", "wb"));
     EXPECT_FALSE(writeDos("NULL.DEV", "r+b"));
+}
+
+// A file with a second name elsewhere would be written there too: it is read
+// but never written.
+TEST_F(SafeFiles, FilesWithMoreThanOneNameAreNotWritten) {
+    fs::create_hard_link(victim, dir / "GAME.SAV");
+    fs::create_hard_link(dir / "X.DAT", dir / "Sub" / "TWIN.DAT");
+    for (const char* name : {"GAME.SAV", "game.sav", "X.DAT", "SUB\\TWIN.DAT"})
+        for (const char* mode : {"wb", "r+b", "ab", "w+b", "rb+", "a+b"})
+            EXPECT_FALSE(writeDos(name, mode)) << name << ' ' << mode;
+    EXPECT_EQ(read(victim), "#!/bin/sh\necho hello\n");
+    EXPECT_EQ(read(dir / "X.DAT"), "inside");
+    EXPECT_EQ(readDos("GAME.SAV"), "#!/bin/sh\necho hello\n");
+    EXPECT_EQ(readDos("SUB\\TWIN.DAT"), "inside");
+    // Once it has one name again it is an ordinary file.
+    fs::remove(dir / "Sub" / "TWIN.DAT");
+    EXPECT_TRUE(writeDos("X.DAT", "wb"));
+    EXPECT_EQ(read(dir / "X.DAT"), "story");
+}
+
+// A terminal opened by a process that has none would become its controlling
+// terminal, even though the open is then refused. A terminal can be opened
+// only in its own file system: the DOS current directory is that of the
+// pseudo-terminals here.
+TEST_F(SafeFiles, TerminalInTheFolderDoesNotBecomeTheControllingOne) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    fs::path terminal = ::ptsname(master);
+    pc::Config c;
+    c.dir = terminal.parent_path().string();
+    boot(c);
+    std::string name = terminal.filename().string();
+    EXPECT_EXIT(
+        {
+            if (::setsid() < 0) std::_Exit(3);
+            bool opened = pc::fopen(name.c_str(), "rb") != nullptr || pc::fopen(name.c_str(), "r+b") != nullptr;
+            int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+            std::_Exit(opened ? 2 : tty >= 0 ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::close(master);
 }
 
 TEST_F(SafeFiles, FolderPartsThatAreLinksAreNotFollowed) {
