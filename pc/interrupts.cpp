@@ -5,6 +5,7 @@
 namespace pc::detail {
 
 Interrupts irq;
+uint64_t workStep = 1;
 
 namespace {
 
@@ -18,8 +19,13 @@ struct FlagSaver {
 };
 
 struct HandlerDepth {
-    HandlerDepth() { ++irq.inHandler; }
-    ~HandlerDepth() { --irq.inHandler; }
+    HandlerDepth() {
+        ++irq.inHandler;
+        workStep = 0;
+    }
+    ~HandlerDepth() {
+        if (--irq.inHandler == 0) workStep = 1;
+    }
 };
 
 }  // namespace
@@ -55,6 +61,7 @@ void deliverPending() {
 
 void resetInterrupts() {
     irq = Interrupts{};
+    workStep = 1;
     irq.table[8] = biosTimerHandler;
     irq.table[0x1C] = biosUserTick;
 }

@@ -32,8 +32,7 @@ struct KeyboardState {
     bool stretch = false;
     uint64_t stretchStart = 0;
     uint64_t stretchGeneration = 0;
-    uint64_t work = 0;          // counts noteWork
-    uint64_t stretchWork = 0;
+    uint64_t stretchWork = 0;   // workDone when the stretch began
     int emptyPolls = 0;
     int pendingScan = -1;   // DOS getch: scan code still to give
 } kb;
@@ -66,11 +65,11 @@ uint16_t standard(uint16_t w) {
 void emptyPoll() {
     uint64_t t = current();
     uint64_t generation = vga().generation();
-    if (!kb.stretch || kb.stretchGeneration != generation || kb.stretchWork != kb.work) {
+    if (!kb.stretch || kb.stretchGeneration != generation || kb.stretchWork != workDone) {
         kb.stretch = true;
         kb.stretchStart = t;
         kb.stretchGeneration = generation;
-        kb.stretchWork = kb.work;
+        kb.stretchWork = workDone;
         kb.emptyPolls = 0;
     }
     ++kb.emptyPolls;
@@ -128,12 +127,11 @@ bool checkForStandardKey() {
 
 }  // namespace
 
-void noteWork() {
-    if (irq.inHandler == 0) ++kb.work;
-}
+uint64_t workDone = 0;
 
 void resetKeyboard(const Config& config) {
     kb = KeyboardState{};
+    workDone = 0;
     kb.enhanced = config.enhancedKeyboard;
 }
 

@@ -153,8 +153,12 @@ void keyboardService(const REGS& in, REGS& out);
 // The program did something besides looking at the keyboard, the clock,
 // ports and memory (it wrote a port or memory, it used a file): the polls
 // around it are no wait for a key. What the timer interrupt does is not the
-// program's work, or music playing during a wait would hide the wait.
-void noteWork();
+// program's work, or music playing during a wait would hide the wait. It
+// comes with every port and memory write, so it is a plain addition: of 1,
+// and of 0 while the timer interrupt's handler runs.
+extern uint64_t workDone;
+extern uint64_t workStep;
+inline void noteWork() { workDone += workStep; }
 // DOS console.
 int consoleKbhit();
 int consoleGetch();

@@ -20,6 +20,27 @@ uint8_t vectorByte(uint32_t linear) {
     return uint8_t(address >> (8 * (linear & 3)));
 }
 
+// Reads and writes outside video memory, kept out of peekb and pokeb so that
+// the drawing's accesses to video memory take no more than they need.
+[[gnu::noinline]] uint8_t peekOther(uint32_t linear) {
+    cost(COST_MEMORY);
+    if (linear < 0x400) return vectorByte(linear);
+    if (linear - 0x400u < 0x100u) return biosData[linear - 0x400];
+    if (linear - 0xB0000u < 0x10000u) return textMemory[linear - 0xB0000];
+    if (linear - 0xC0000u < 0x8000u) return videoRom[linear - 0xC0000];
+    return 0xFF;
+}
+
+[[gnu::noinline]] void pokeOther(uint32_t linear, uint8_t value) {
+    cost(COST_MEMORY);
+    if (linear - 0x400u < 0x100u) {
+        biosData[linear - 0x400] = value;
+    } else if (linear - 0xB0000u < 0x10000u) {
+        textMemory[linear - 0xB0000] = value;
+        vgaTouched();
+    }
+}
+
 }  // namespace
 
 uint8_t* bda() { return biosData; }
@@ -65,16 +86,8 @@ using namespace detail;
 
 uint8_t peekb(uint16_t seg, uint16_t off) {
     uint32_t linear = (uint32_t(seg) << 4) + off;
-    if (linear - 0xA0000u < 0x10000u) {
-        uint8_t v = vgaRead(uint16_t(linear - 0xA0000u));
-        return v;
-    }
-    cost(COST_MEMORY);
-    if (linear < 0x400) return vectorByte(linear);
-    if (linear - 0x400u < 0x100u) return biosData[linear - 0x400];
-    if (linear - 0xB0000u < 0x10000u) return textMemory[linear - 0xB0000];
-    if (linear - 0xC0000u < 0x8000u) return videoRom[linear - 0xC0000];
-    return 0xFF;
+    if (linear - 0xA0000u < 0x10000u) return vgaRead(uint16_t(linear - 0xA0000u));
+    return peekOther(linear);
 }
 
 void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
@@ -84,13 +97,14 @@ void pokeb(uint16_t seg, uint16_t off, uint8_t value) {
         vgaWrite(uint16_t(linear - 0xA0000u), value);
         return;
     }
-    cost(COST_MEMORY);
-    if (linear - 0x400u < 0x100u) {
-        biosData[linear - 0x400] = value;
-    } else if (linear - 0xB0000u < 0x10000u) {
-        textMemory[linear - 0xB0000] = value;
-        vgaTouched();
-    }
+    pokeOther(linear, value);
+}
+
+uint8_t peekVideo(uint16_t off) { return vgaRead(off); }
+
+void pokeVideo(uint16_t off, uint8_t value) {
+    noteWork();
+    vgaWrite(off, value);
 }
 
 uint16_t peek(uint16_t seg, uint16_t off) {

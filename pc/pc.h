@@ -140,6 +140,10 @@ uint8_t peekb(uint16_t seg, uint16_t off);
 uint16_t peek(uint16_t seg, uint16_t off);  // two byte accesses, low first
 void pokeb(uint16_t seg, uint16_t off, uint8_t value);
 void poke(uint16_t seg, uint16_t off, uint16_t value);
+// peekb and pokeb of A000:off, for a driver that draws byte by byte: the
+// same accesses without working out which memory the address is in.
+uint8_t peekVideo(uint16_t off);
+void pokeVideo(uint16_t off, uint8_t value);
 
 // ---------------------------------------------------------------- BIOS
 

@@ -42,7 +42,19 @@ uint8_t inp(uint16_t port) {
     return value;
 }
 
-void outp(uint16_t port, uint8_t value) {
+namespace {
+
+// Port writes are much of what drawing does. One that brings the safe
+// point's slow path, or that is watched, goes the long way; the others only
+// add their cost.
+bool shortWay(uint32_t counts) {
+    if (watching || clk.spent + counts >= clk.limit) return false;
+    clk.spent += counts;
+    noteWork();
+    return true;
+}
+
+[[gnu::noinline]] void outpLong(uint16_t port, uint8_t value) {
     cost(COST_PORT);
     noteWork();
     if (watching) watchPort(Access::PortWrite, port, value, false);
@@ -50,10 +62,25 @@ void outp(uint16_t port, uint8_t value) {
     deviceWrite(port, value);
 }
 
-void outpw(uint16_t port, uint16_t value) {
+[[gnu::noinline]] void outpwLong(uint16_t port, uint16_t value) {
     cost(2 * COST_PORT);
     noteWork();
     if (watching) watchPort(Access::PortWrite, port, value, true);
+    lastPortAccess = port;
+    deviceWrite(port, uint8_t(value));
+    deviceWrite(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+}  // namespace
+
+void outp(uint16_t port, uint8_t value) {
+    if (!shortWay(COST_PORT)) return outpLong(port, value);
+    lastPortAccess = port;
+    deviceWrite(port, value);
+}
+
+void outpw(uint16_t port, uint16_t value) {
+    if (!shortWay(2 * COST_PORT)) return outpwLong(port, value);
     lastPortAccess = port;
     deviceWrite(port, uint8_t(value));
     deviceWrite(uint16_t(port + 1), uint8_t(value >> 8));

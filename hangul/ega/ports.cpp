@@ -10,8 +10,6 @@ void EGA_mapmask(uint8_t value) { pc::outpw(EGA_SEQ_PORT, uint16_t(value << 8 | 
 
 namespace {
 
-constexpr uint16_t VIDEO_SEG = 0xA000;
-
 // Video memory runs from A000:0000 to A000:FFFF, and the driver touches
 // nothing else. A page that starts inside it (page 1 of 640 x 350 at A800h)
 // reaches only to its end: an offset past that wraps to the page's start, so
@@ -26,9 +24,9 @@ inline uint16_t EGA_videooffset(uint16_t offset) {
 
 }  // namespace
 
-uint8_t EGA_read(uint16_t offset) { return pc::peekb(VIDEO_SEG, EGA_videooffset(offset)); }
+uint8_t EGA_read(uint16_t offset) { return pc::peekVideo(EGA_videooffset(offset)); }
 
-void EGA_write(uint16_t offset, uint8_t value) { pc::pokeb(VIDEO_SEG, EGA_videooffset(offset), value); }
+void EGA_write(uint16_t offset, uint8_t value) { pc::pokeVideo(EGA_videooffset(offset), value); }
 
 void EGA_writew(uint16_t offset, uint16_t value) {
     EGA_write(offset, uint8_t(value));

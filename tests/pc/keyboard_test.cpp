@@ -176,6 +176,7 @@ struct Between {
     const char* what;
     void (*run)(FILE* f);
     bool wait;
+    pc::Adapter adapter = pc::Adapter::VGA;
 };
 
 void musicTick() {
@@ -191,6 +192,12 @@ const Between betweenPolls[] = {
     {"music on the timer", [](FILE*) {}, true},
     {"a port write", [](FILE*) { pc::outp(0x3C4, 0x02); }, false},
     {"a memory write", [](FILE*) { pc::pokeb(0x40, 0xF0, 1); }, false},
+    {"a word port write", [](FILE*) { pc::outpw(0x3C4, 0x0F02); }, false},
+    {"a driver's video read", [](FILE*) { pc::peekVideo(0x100); }, true},
+    // No card holds memory at A000h, so nothing is drawn: it is work all
+    // the same, as any write is.
+    {"a video write to no memory", [](FILE*) { pc::pokeb(0xA000, 0x100, 1); }, false, pc::Adapter::Hercules},
+    {"a driver's video write to no memory", [](FILE*) { pc::pokeVideo(0x100, 1); }, false, pc::Adapter::Hercules},
     {"a file read", [](FILE* f) { pc::fgetc(f); }, false},
     {"a block read", [](FILE* f) { char b[2]; pc::fread(b, 1, 2, f); }, false},
     {"a file opened", [](FILE*) { std::FILE* g = pc::fopen("WORK.TXT", "rb"); if (g) std::fclose(g); }, false},
@@ -208,6 +215,7 @@ TEST_F(Machine, OnlyPollingAndReadingIsWaiting) {
         SCOPED_TRACE(b.what);
         pc::Config c;
         c.dir = dir;
+        c.adapter = b.adapter;
         boot(c);
         if (std::string(b.what) == "music on the timer") {
             pc::setvect(8, musicTick);

@@ -191,6 +191,61 @@ TEST_F(Machine, VideoOffsetsWrapInsideThePlane) {
     EXPECT_EQ(pc::vga().plane(3)[0x8000], 0x5A);
 }
 
+// A driver's peekVideo and pokeVideo are peekb and pokeb of A000h: the same
+// planes, latches, record of accesses and machine time, on a card with
+// video memory there and on one without.
+TEST_F(Machine, VideoAccessIsPeekAndPokeOfA000) {
+    struct Result {
+        std::vector<uint8_t> planes, reads, latches;
+        std::vector<pc::Access> record;
+        uint64_t time = 0;
+    };
+    auto run = [this](pc::Adapter adapter, bool video) {
+        pc::Config c = testConfig();
+        c.adapter = adapter;
+        boot(c);
+        if (adapter != pc::Adapter::Hercules) setMode(0x12);
+        pc::vga().watch(true);
+        Result r;
+        uint64_t start = pc::now();
+        for (uint8_t mode = 0; mode < 4; ++mode) {
+            gc(5, mode);
+            gc(8, uint8_t(0x3C << mode));
+            for (uint16_t off : {0x0000, 0x7FFF, 0x8000, 0xFFFF}) {
+                uint16_t at = uint16_t(off ^ mode);
+                r.reads.push_back(video ? pc::peekVideo(at) : pc::peekb(0xA000, at));
+                if (video) {
+                    pc::pokeVideo(at, uint8_t(0x5A + off));
+                } else {
+                    pc::pokeb(0xA000, at, uint8_t(0x5A + off));
+                }
+            }
+        }
+        r.time = pc::now() - start;
+        pc::vga().watch(false);
+        r.record = pc::vga().record();
+        for (int p = 0; p < 4; ++p) {
+            r.planes.insert(r.planes.end(), pc::vga().plane(p), pc::vga().plane(p) + 0x10000);
+            r.latches.push_back(pc::vga().latch(p));
+        }
+        return r;
+    };
+    for (pc::Adapter adapter : {pc::Adapter::VGA, pc::Adapter::EGA, pc::Adapter::Hercules}) {
+        SCOPED_TRACE(int(adapter));
+        Result a = run(adapter, false), b = run(adapter, true);
+        EXPECT_EQ(a.reads, b.reads);
+        EXPECT_EQ(a.planes, b.planes);
+        EXPECT_EQ(a.latches, b.latches);
+        EXPECT_EQ(a.time, b.time);
+        ASSERT_EQ(a.record.size(), b.record.size());
+        for (size_t i = 0; i < a.record.size(); ++i) {
+            EXPECT_EQ(a.record[i].kind, b.record[i].kind) << i;
+            EXPECT_EQ(a.record[i].where, b.record[i].where) << i;
+            EXPECT_EQ(a.record[i].value, b.record[i].value) << i;
+        }
+    }
+}
+
 TEST_F(Machine, DacTakesThreeTransfersAnEntryAndWraps) {
     setMode(0x12);
     pc::outp(0x3C8, 5);
