@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -512,6 +516,126 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find(path("CUT.DAT")), std::string::npos) << o.err;
+}
+
+// Runs picconv with files limited to `limit` bytes; a write past the limit
+// fails with EFBIG instead of ending the program.
+int runLimited(const std::string& args, rlim_t limit) {
+    std::string cmd = picconv() + " " + args + " >/dev/null 2>/dev/null";
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
+    ASSERT_TRUE(writePng(path("small.png"), pattern(40, 30, SIXTEEN)));
+    ASSERT_TRUE(writePng(path("full.png"), pattern(640, 480, SIXTEEN)));
+    // A picture file and a palette file each bigger than the first limit,
+    // and a PNG.
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL")), 0);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(run("palette " + path("BIG.PAL") + " " + path("small.png")), 0);
+    ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("old.png")), 0);
+    ASSERT_GT(bytes(path("P.DAT")).size(), 4096u);
+    ASSERT_GT(bytes(path("BIG.PAL")).size(), 4096u);
+    ASSERT_TRUE(writePng(path("other.png"), pattern(300, 200, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("O.DAT") + " " + path("other.png")), 0);
+    const std::vector<std::string> before = names(dir);
+    std::vector<std::vector<uint8_t>> old;
+    for (const std::string& n : before) old.push_back(bytes(path(n)));
+    struct Case {
+        std::string args;
+        rlim_t limit;
+    } cases[] = {
+        {"add " + path("P.DAT") + " " + path("small.png"), 4096},
+        {"add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL"), 4096},
+        {"palette " + path("BIG.PAL") + " " + path("small.png"), 4096},
+        {"topng " + path("O.DAT") + " 0 " + path("old.png"), 100},
+        {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("BIG.PAL"), 4096},
+        // The new picture file fits, the copy of the long palette file with
+        // its new record does not: neither file is written.
+        {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("BIG.PAL"), 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(runLimited(c.args, c.limit), 1);
+        EXPECT_EQ(names(dir), before);
+        for (size_t k = 0; k < before.size(); k++)
+            EXPECT_TRUE(bytes(path(before[k])) == old[k]) << before[k];
+    }
+}
+
+TEST_F(Picconv, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
+    ASSERT_TRUE(writePng(path("small.png"), pattern(8, 8, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
+    fs::permissions(path("P.DAT"), fs::perms(0640));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
+    EXPECT_EQ(fs::status(path("P.DAT")).permissions(), fs::perms(0640));
+    EXPECT_EQ(runOut("list " + path("P.DAT")).out.substr(0, 3), "0: ");
+
+    fs::create_directories(path("real"));
+    fs::rename(path("P.DAT"), path("real/P.DAT"));
+    fs::create_symlink(path("real/P.DAT"), path("L.DAT"));
+    ASSERT_EQ(run("add " + path("L.DAT") + " " + path("small.png") + " --pal " + path("L.PAL")), 0);
+    EXPECT_TRUE(fs::is_symlink(path("L.DAT")));
+    EXPECT_EQ(names(dir / "real"), std::vector<std::string>{"P.DAT"});
+    Output o = runOut("list " + path("real/P.DAT"));
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3) << o.out;
+
+    fs::create_symlink(path("real/none.png"), path("none.png"));
+    EXPECT_EQ(run("topng " + path("L.DAT") + " 0 " + path("none.png")), 1);
+    EXPECT_FALSE(fs::exists(path("real/none.png")));
+}
+
+TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
+    // A picture file of 48 bytes, which would pass for one palette record.
+    ASSERT_TRUE(writePng(path("small.png"), pattern(8, 9, SIXTEEN)));
+    ASSERT_TRUE(writePng(path("full.png"), pattern(640, 480, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("A.DAT") + " " + path("small.png")), 0);
+    fs::create_hard_link(path("A.DAT"), path("HARD.PAL"));
+    fs::create_symlink(path("A.DAT"), path("SOFT.PAL"));
+    fs::create_directories(path("sub"));
+    const std::vector<uint8_t> a = bytes(path("A.DAT"));
+    ASSERT_EQ(a.size(), 48u);
+    const std::vector<std::string> before = names(dir);
+    struct Case {
+        std::string args;
+    } cases[] = {
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("A.DAT")},
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("sub/../A.DAT")},
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("HARD.PAL")},
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("SOFT.PAL")},
+        {"add " + path("SOFT.PAL") + " " + path("small.png") + " --pal " + path("A.DAT")},
+        // New files, by the same name or one that differs only in case (one
+        // file on a folder that ignores case, and to the player).
+        {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("N.DAT")},
+        {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("sub/../n.dat")},
+        {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("S.DAT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Output o = runOut(c.args);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("same file"), std::string::npos) << o.err;
+        EXPECT_EQ(names(dir), before);
+        EXPECT_EQ(bytes(path("A.DAT")), a);
+    }
 }
 
 // The player's reader draws what the converter wrote.

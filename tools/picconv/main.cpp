@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* USAGE =
     "usage:\n"
@@ -130,9 +135,30 @@ bool palettePlace(const std::string& palFile, bool screen, uint32_t& first, size
     return true;
 }
 
+// Whether two names are one file: by device and inode when both are there;
+// else when they stand in the same folder and differ at most in the case of
+// their letters, as one file on a folder that ignores case, and to the
+// player, which finds its files in any case.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    bool ha = stat(a.c_str(), &sa) == 0, hb = stat(b.c_str(), &sb) == 0;
+    if (ha && hb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ec;
+    fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec), pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    std::string na = pa.filename().string(), nb = pb.filename().string();
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    return pa.parent_path() == pb.parent_path() && lower(na) == lower(nb);
+}
+
 int add(const Options& o, bool screen) {
     if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
+    if (o.palFile && sameFile(file, *o.palFile))
+        return fail(*o.palFile + ": is the same file as the picture file " + file +
+                    "; palette records need a file of their own");
     Indexed pic;
     std::string err;
     if (!convert(o.args[1], o, pic, err)) return fail(err);
@@ -155,12 +181,12 @@ int add(const Options& o, bool screen) {
     bool replaced = false;
     if (o.palFile && !palettePlace(*o.palFile, screen, palFirst, copies, replaced, err)) return fail(err);
 
-    Undo undo(file);
-    if (!appendRecords(file, recs, err)) return fail(err);
-    if (o.palFile && !writePalettes(*o.palFile, palFirst, std::vector<std::array<Rgb, 16>>(copies, pic.pal), err)) {
-        undo.now();
+    // Both files are made whole before either takes the place of the old one.
+    safewrite::Replacement picOut, palOut;
+    if (!appendRecords(picOut, file, recs, err)) return fail(err);
+    if (o.palFile && !writePalettes(palOut, *o.palFile, palFirst, std::vector<std::array<Rgb, 16>>(copies, pic.pal), err))
         return fail(err);
-    }
+    if (!safewrite::install(picOut, err) || (o.palFile && !safewrite::install(palOut, err))) return fail(err);
     if (screen) std::printf("%s: %s, a full screen\n", file.c_str(), records(0, 4).c_str());
     else std::printf("%s: record %u, %d x %d pixels\n", file.c_str(), first, pic.w, pic.h);
     if (o.palFile)
@@ -175,7 +201,8 @@ int palette(const Options& o) {
     if (!convert(o.args[1], o, pic, err)) return fail(err);
     uint32_t first;
     if (!paletteCount(o.args[0], first, err)) return fail(err);
-    if (!writePalettes(o.args[0], first, {pic.pal}, err)) return fail(err);
+    safewrite::Replacement out;
+    if (!writePalettes(out, o.args[0], first, {pic.pal}, err) || !safewrite::install(out, err)) return fail(err);
     std::printf("%s: record %u\n", o.args[0].c_str(), first);
     return 0;
 }

@@ -61,32 +61,26 @@ bool decodeImage(const std::vector<uint8_t>& img, Indexed& out) {
     return true;
 }
 
-bool appendRecords(const std::string& path, const std::vector<std::vector<uint8_t>>& imgs, std::string& err) {
-    Undo undo(path);
-    OutFile f;
-    if (!f.open(path, "ab", err)) return false;
+bool appendRecords(safewrite::Replacement& out, const std::string& path, const std::vector<std::vector<uint8_t>>& imgs,
+                   std::string& err) {
+    if (!startWrite(out, path, safewrite::Start::OldContent, err)) return false;
     for (const auto& img : imgs) {
         uint32_t n = uint32_t(img.size());
         uint8_t len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-        if (!f.write(len, 4) || !f.write(img.data(), img.size())) break;
+        if (!safewrite::write(out, len, 4) || !safewrite::write(out, img.data(), img.size())) break;
     }
-    if (f.close(path, err)) return true;
-    undo.now();
-    return false;
+    return safewrite::finish(out, err);
 }
 
-bool writePalettes(const std::string& path, uint32_t first, const std::vector<std::array<Rgb, 16>>& pals,
-                   std::string& err) {
+bool writePalettes(safewrite::Replacement& out, const std::string& path, uint32_t first,
+                   const std::vector<std::array<Rgb, 16>>& pals, std::string& err) {
     uint64_t size;
     bool regular;
     if (!existingSize(path, size, regular, err)) return false;
-    Undo undo(path);
-    OutFile f;
+    if (!startWrite(out, path, safewrite::Start::OldContent, err)) return false;
     // Past the records there are, the file grows; within them, records are
-    // written over in place.
-    bool inside = regular && uint64_t(first) * GDF_PALRECORD < size;
-    if (!f.open(path, inside ? "r+b" : "ab", err)) return false;
-    if (inside && std::fseek(f.fp, long(first) * long(GDF_PALRECORD), SEEK_SET) != 0) f.why = errno;
+    // written over.
+    if (regular && uint64_t(first) * GDF_PALRECORD < size) safewrite::seek(out, uint64_t(first) * GDF_PALRECORD);
     for (const auto& pal : pals) {
         uint8_t rec[GDF_PALRECORD];
         for (int i = 0; i < 16; i++) {
@@ -94,11 +88,9 @@ bool writePalettes(const std::string& path, uint32_t first, const std::vector<st
             rec[3 * i + 1] = pal[i].g;
             rec[3 * i + 2] = pal[i].b;
         }
-        if (f.why || !f.write(rec, sizeof rec)) break;
+        if (!safewrite::write(out, rec, sizeof rec)) break;
     }
-    if (f.close(path, err)) return true;
-    if (!inside) undo.now();
-    return false;
+    return safewrite::finish(out, err);
 }
 
 bool pictureCount(const std::string& path, uint32_t& count, std::string& err) {
