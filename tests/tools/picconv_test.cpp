@@ -638,6 +638,39 @@ TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
     }
 }
 
+TEST_F(Picconv, ListReadsEveryRecordOfALongFile) {
+    // A file of zeros is a run of empty records; one with records of every
+    // kind ends inside its last.
+    { std::ofstream(path("ZERO.DAT"), std::ios::binary) << std::string(4096, '\0'); }
+    std::string zeros;
+    for (int k = 0; k < 1024; k++) zeros += std::to_string(k) + ": 0 bytes, not a picture that can be drawn\n";
+    Output o = runOut("list " + path("ZERO.DAT"));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(o.out == zeros) << o.out.substr(0, 200);
+
+    ASSERT_TRUE(writePng(path("a.png"), pattern(9, 3, SIXTEEN)));
+    ASSERT_TRUE(writePng(path("b.png"), pattern(17, 2, SIXTEEN)));
+    std::string expect;
+    for (int k = 0; k < 120; k++) {
+        bool a = k % 3 != 2;
+        ASSERT_EQ(run("add " + path("MIX.DAT") + " " + path(a ? "a.png" : "b.png") + " --offset " + std::to_string(k % 8)), 0);
+        int w = a ? 9 : 17, h = a ? 3 : 2, rowBytes = (k % 8 + w - 1) / 8 + 1;
+        expect += std::to_string(k) + ": " + std::to_string(8 + 4 * rowBytes * h) + " bytes, " + std::to_string(w) + " x " +
+                  std::to_string(h) + ", bit offset " + std::to_string(k % 8) + ", " + std::to_string(rowBytes) +
+                  " bytes a row\n";
+    }
+    { std::ofstream(path("MIX.DAT"), std::ios::binary | std::ios::app) << std::string("\x05\0\0\0abcde", 9); }
+    expect += "120: 5 bytes, not a picture that can be drawn\n";
+    { std::ofstream(path("MIX.DAT"), std::ios::binary | std::ios::app) << std::string("\x09\0\0\0\1", 5); }
+    o = runOut("list " + path("MIX.DAT"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.out == expect) << o.out.substr(0, 200);
+    EXPECT_NE(o.err.find("ends inside a record"), std::string::npos) << o.err;
+    // And records are added after the last of them.
+    ASSERT_EQ(run("add " + path("ZERO.DAT") + " " + path("a.png")), 0);
+    EXPECT_EQ(runOut("list " + path("ZERO.DAT")).out, zeros + "1024: 32 bytes, 9 x 3, bit offset 0, 2 bytes a row\n");
+}
+
 // The player's reader draws what the converter wrote.
 class PicconvAndReader : public Picconv {
 protected:

@@ -271,18 +271,20 @@ int list(const Options& o) {
     if (o.args.size() != 1) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
     if (isPaletteName(file)) return listPalettes(file);
-    std::vector<uint32_t> lengths;
+    std::vector<RecordPlace> table;
     bool whole;
     std::string err;
-    if (!recordLengths(file, lengths, whole, err)) return fail(err);
-    for (size_t k = 0; k < lengths.size(); k++) {
-        std::vector<uint8_t> img;
-        if (readRecord(file, uint32_t(k), img, err)) {
+    if (!recordTable(file, table, whole, err)) return fail(err);
+    InFile f;
+    if (!f.open(file, err)) return fail(err);
+    std::vector<uint8_t> img;
+    for (size_t k = 0; k < table.size(); k++) {
+        if (readRecordAt(f.fp, table[k], img)) {
             auto w16 = [&](int at) { return int(int16_t(img[at] | img[at + 1] << 8)); };
-            std::printf("%zu: %u bytes, %d x %d, bit offset %d, %d bytes a row\n", k, lengths[k], w16(0),
+            std::printf("%zu: %u bytes, %d x %d, bit offset %d, %d bytes a row\n", k, table[k].length, w16(0),
                         w16(2), w16(4), w16(6));
         } else {
-            std::printf("%zu: %u bytes, not a picture that can be drawn\n", k, lengths[k]);
+            std::printf("%zu: %u bytes, not a picture that can be drawn\n", k, table[k].length);
         }
     }
     if (!whole) return fail(file + ": ends inside a record");

@@ -94,9 +94,16 @@ bool readRecord(const std::string& path, uint32_t num, std::vector<uint8_t>& img
 bool readPalette(const std::string& path, uint32_t num, std::array<Rgb, 16>& pal, std::string& err);
 // Every whole palette record of a file; whole is false when it ends inside one.
 bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pals, bool& whole, std::string& err);
-// The whole records of a picture file with their lengths; whole is false
-// when the file ends inside a record.
-bool recordLengths(const std::string& path, std::vector<uint32_t>& lengths, bool& whole, std::string& err);
+// Where each whole record of a picture file is, read in one pass over the
+// length fields; whole is false when the file ends inside a record.
+struct RecordPlace {
+    uint64_t at;      // the record's first byte, after its length field
+    uint32_t length;
+};
+bool recordTable(const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err);
+// Reads the record at a place of the table from an open picture file; false
+// when it cannot be read whole.
+bool readRecordAt(FILE* fp, const RecordPlace& place, std::vector<uint8_t>& img);
 // The 16 colours the screen shows before any palette is set.
 std::array<Rgb, 16> standardPalette();
 
