@@ -381,3 +381,63 @@ TEST_F(StoryWriterFiles, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
     EXPECT_NE(fileText(dir / "err").find(p("U.KIB") + ":"), std::string::npos) << fileText(dir / "err");
     EXPECT_FALSE(fs::exists(dir / "real/none.KIB"));
 }
+
+namespace {
+
+// The story file as it was written before the writer warned of anything:
+// the header and every script line as a record, unchanged.
+std::string storyOf(const std::string& utf8) {
+    std::string story = storyHeader();
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        size_t nl = utf8.find('\n', pos);
+        std::string j, why;
+        EXPECT_TRUE(utf8ToJohab(utf8.substr(pos, nl - pos), j, why)) << why;
+        story += storyRecord(j + char(STORY_LINE_END));
+        pos = nl + 1;
+    }
+    return story;
+}
+
+}  // namespace
+
+TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFile) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> said;  // the lines on standard error, without the file name
+    } cases[] = {
+        {"TS 2\n$1안녕하세요 $0\n$5 나는 $a 길동\nEND\n",
+         {"3: warning: `$5` is no talk-animation switch ($0 to $4): the `$` and the `5` will not show",
+          "3: warning: `$a` is no talk-animation switch ($0 to $4): the `$` and the `a` will not show"}},
+        {"PS 1\n10$ 값\n", {"2: warning: `$ ` is no talk-animation switch ($0 to $4): the `$` and the ` ` will not show"}},
+        {"PS 1\n끝$\n", {"2: warning: `$` at the end of the line is no talk-animation switch ($0 to $4) and will not show"}},
+        {"TS 1\n$가나\n",
+         {"2: warning: `$` before `가` is no talk-animation switch ($0 to $4): the `$` and half of `가` are dropped, "
+          "so `가` will not show as written"}},
+        {"PS 1\n漢字 공부\nM 2\n천자문\n字\n",
+         {"2: warning: the Hanja `漢` will show as a blank cell: the player has no Hanja font",
+          "2: warning: the Hanja `字` will show as a blank cell: the player has no Hanja font",
+          "5: warning: the Hanja `字` will show as a blank cell: the player has no Hanja font"}},
+        {"CLS\nTS 4\n하나\n둘\n",
+         {"2: warning: `TS 4` takes the 4 lines after it as its text, but the script ends after 2 of them"}},
+        {"PS 3\n하나\nEND\n둘\nEND\n",
+         {"3: warning: `END` is taken as text line 2 of the `PS 3` on line 1, not as a command: is that count right?"}},
+        {"ts 2\n하나\npi 0 0 A.DAT 1 NONE 0\nCLS\n",
+         {"3: warning: `pi 0 0 A.DAT 1 NONE 0` is taken as text line 2 of the `ts 2` on line 1, not as a command: is "
+          "that count right?"}},
+        // Text that only looks like a command, and commands outside any
+        // text, are no warning; nor is a $ outside PS and TS text.
+        {"PS 4\nEND OF STORY\nPI 0 0 A.DAT\nCLS now\nPM\nEND\nPM $X.MID\n", {}},
+        {"TAS 0\nFRAME 0 0 A.DAT 0\nFRAME 0 0 A.DAT 1\nFRAME 0 0 A.DAT 2\nM 2\nEND\n$9\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        put("in.txt", c.script);
+        fs::remove(dir / "S.KIB");
+        EXPECT_EQ(run("write " + p("in.txt") + " " + p("S.KIB")), 0);
+        std::string expect;
+        for (const std::string& s : c.said) expect += p("in.txt") + ":" + s + "\n";
+        EXPECT_EQ(fileText(dir / "err"), expect);
+        EXPECT_TRUE(fileText(dir / "S.KIB") == storyOf(c.script));
+    }
+}

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     if (mode == "write") {
         storywriter::Written w = storywriter::writeScript(input);
         if (report(from, w.problems, "")) return 1;
+        report(from, w.warnings, "");
         output = std::move(w.story);
     } else {
         storywriter::Read r = storywriter::readScript(input);
