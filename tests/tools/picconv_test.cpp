@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -669,6 +670,97 @@ TEST_F(Picconv, ListReadsEveryRecordOfALongFile) {
     // And records are added after the last of them.
     ASSERT_EQ(run("add " + path("ZERO.DAT") + " " + path("a.png")), 0);
     EXPECT_EQ(runOut("list " + path("ZERO.DAT")).out, zeros + "1024: 32 bytes, 9 x 3, bit offset 0, 2 bytes a row\n");
+}
+
+// A picture record and palette record as the converter writes them, made
+// here by hand: an 8 x 1 picture of colours 0 to 7 or 8 to 15.
+std::vector<uint8_t> eightPixelRecord(int firstColour) {
+    std::vector<uint8_t> r = {12, 0, 0, 0, 8, 0, 1, 0, 0, 0, 1, 0};
+    for (int p = 3; p >= 0; p--) {
+        uint8_t row = 0;
+        for (int x = 0; x < 8; x++)
+            if ((firstColour + x) >> p & 1) row |= uint8_t(0x80 >> x);
+        r.push_back(row);
+    }
+    return r;
+}
+
+std::vector<uint8_t> paletteRecord(const std::vector<Rgb>& pal) {
+    std::vector<uint8_t> r;
+    for (size_t i = 0; i < 16; i++) {
+        Rgb c = i < pal.size() ? pal[i] : Rgb{0, 0, 0};
+        r.insert(r.end(), {c.r, c.g, c.b});
+    }
+    return r;
+}
+
+TEST_F(Picconv, WarnsWhenColourFifteenOfAPaletteItWritesIsDark) {
+    // Colour 15 is the player's text colour.
+    std::vector<Rgb> dark = SIXTEEN;
+    dark[15] = {0x10, 0x20, 0x30};
+    std::vector<Rgb> light = SIXTEEN;
+    std::swap(light[9], light[15]);  // 250, 250, 250 to 15
+    std::vector<uint8_t> low = {0, 1, 2, 3, 4, 5, 6, 7}, high = {8, 9, 10, 11, 12, 13, 14, 15};
+    ASSERT_TRUE(writeIndexedPng(path("dark.png"), 8, 1, high, dark));
+    ASSERT_TRUE(writeIndexedPng(path("light.png"), 8, 1, high, light));
+    ASSERT_TRUE(writeIndexedPng(path("few.png"), 8, 1, low, std::vector<Rgb>(SIXTEEN.begin(), SIXTEEN.begin() + 8)));
+    std::vector<Rgb> byLight = dark;
+    std::swap(byLight[9], byLight[15]);
+    const std::string hint =
+        ": the player writes text in colour 15, and it will hardly show; to make a light colour colour 15, convert "
+        "with --palette ORDER.png, a PNG whose 16th colour is that light one (an indexed PNG's palette in its order, "
+        "else its colours in the order they first appear)\n";
+    struct Case {
+        std::string args, said;
+        std::vector<uint8_t> dat, pal;
+    } cases[] = {
+        {"add P.DAT dark.png --pal P.PAL",
+         "picconv: warning: P.PAL: colour 15 is 102030, brightness 29 of 255" + hint, eightPixelRecord(8),
+         paletteRecord(dark)},
+        {"add P.DAT few.png --pal P.PAL",
+         "picconv: warning: P.PAL: colour 15 is 000000, brightness 0 of 255 (the picture has 8 colours, so colours "
+         "8 to 15 are black)" + hint,
+         eightPixelRecord(0), paletteRecord(std::vector<Rgb>(SIXTEEN.begin(), SIXTEEN.begin() + 8))},
+        {"palette P.PAL dark.png", "picconv: warning: P.PAL: colour 15 is 102030, brightness 29 of 255" + hint, {},
+         paletteRecord(dark)},
+        // A light colour 15, or no palette written: nothing said.
+        {"add P.DAT light.png --pal P.PAL", "", eightPixelRecord(8), paletteRecord(light)},
+        {"add P.DAT dark.png", "", eightPixelRecord(8), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(path("P.DAT"));
+        fs::remove(path("P.PAL"));
+        std::string args = c.args;
+        for (const char* n : {"P.DAT", "P.PAL", "dark.png", "light.png", "few.png"})
+            for (size_t at; (at = args.find(std::string(" ") + n)) != std::string::npos;)
+                args.replace(at + 1, std::strlen(n), path(n));
+        std::string said = c.said;
+        if (!said.empty()) said.replace(said.find("P.PAL"), 5, path("P.PAL"));
+        Output o = runOut(args);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.err, said);
+        EXPECT_EQ(bytes(path("P.DAT")), c.dat);
+        EXPECT_EQ(bytes(path("P.PAL")), c.pal);
+    }
+    // A full screen, and the same picture with its colours put in order.
+    std::vector<uint8_t> idx(640 * 480);
+    for (size_t i = 0; i < idx.size(); i++) idx[i] = uint8_t(i / 7 % 16);
+    ASSERT_TRUE(writeIndexedPng(path("full.png"), 640, 480, idx, dark));
+    Output o = runOut("screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("S.PAL"));
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, "picconv: warning: " + path("S.PAL") + ": colour 15 is 102030, brightness 29 of 255" + hint);
+    std::vector<uint8_t> pal = paletteRecord(dark);
+    pal.insert(pal.end(), pal.begin(), pal.end());
+    EXPECT_EQ(bytes(path("S.PAL")), pal);
+    ASSERT_TRUE(writeIndexedPng(path("order.png"), 16, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, byLight));
+    fs::remove(path("S.DAT"));
+    fs::remove(path("S.PAL"));
+    o = runOut("screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("S.PAL") + " --palette " +
+               path("order.png"));
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(bytes(path("S.PAL")).size(), 96u);
 }
 
 // The player's reader draws what the converter wrote.

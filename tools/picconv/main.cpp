@@ -153,6 +153,24 @@ bool sameFile(const std::string& a, const std::string& b) {
     return pa.parent_path() == pb.parent_path() && lower(na) == lower(nb);
 }
 
+// The player writes its text in colour 15 (the message strip, the chosen
+// menu entry): a palette whose colour 15 is dark hides it.
+void warnOfDarkText(const std::string& palFile, const Indexed& pic) {
+    Rgb c = pic.pal[15];
+    int brightness = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
+    if (brightness >= 128) return;
+    std::string few;
+    if (pic.colours < 16)
+        few = " (the picture has " + std::to_string(pic.colours) + " colours, so colours " +
+              std::to_string(pic.colours) + " to 15 are black)";
+    std::fprintf(stderr,
+                 "picconv: warning: %s: colour 15 is %02X%02X%02X, brightness %d of 255%s: the player writes text in "
+                 "colour 15, and it will hardly show; to make a light colour colour 15, convert with --palette "
+                 "ORDER.png, a PNG whose 16th colour is that light one (an indexed PNG's palette in its order, else "
+                 "its colours in the order they first appear)\n",
+                 palFile.c_str(), c.r, c.g, c.b, brightness, few.c_str());
+}
+
 int add(const Options& o, bool screen) {
     if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
@@ -191,6 +209,7 @@ int add(const Options& o, bool screen) {
     else std::printf("%s: record %u, %d x %d pixels\n", file.c_str(), first, pic.w, pic.h);
     if (o.palFile)
         std::printf("%s: %s%s\n", o.palFile->c_str(), records(palFirst, copies).c_str(), replaced ? " (replaced)" : "");
+    if (o.palFile) warnOfDarkText(*o.palFile, pic);
     return 0;
 }
 
@@ -204,6 +223,7 @@ int palette(const Options& o) {
     safewrite::Replacement out;
     if (!writePalettes(out, o.args[0], first, {pic.pal}, err) || !safewrite::install(out, err)) return fail(err);
     std::printf("%s: record %u\n", o.args[0].c_str(), first);
+    warnOfDarkText(o.args[0], pic);
     return 0;
 }
 

@@ -30,6 +30,7 @@ struct Indexed {
     int w = 0, h = 0;
     std::vector<uint8_t> px;     // colour 0-15 per pixel, rows top to bottom
     std::array<Rgb, 16> pal{};   // the palette record's entries
+    int colours = 16;            // how many of them the picture has; the rest are black
 };
 
 constexpr int MAXWIDTH = 640;
