@@ -556,6 +556,7 @@ TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
     ASSERT_GT(bytes(path("BIG.PAL")).size(), 4096u);
     ASSERT_TRUE(writePng(path("other.png"), pattern(300, 200, SIXTEEN)));
     ASSERT_EQ(run("add " + path("O.DAT") + " " + path("other.png")), 0);
+    { std::ofstream(path("HUGE.PAL"), std::ios::binary) << std::string(4000 * 48, '\x11'); }
     const std::vector<std::string> before = names(dir);
     std::vector<std::vector<uint8_t>> old;
     for (const std::string& n : before) old.push_back(bytes(path(n)));
@@ -568,6 +569,9 @@ TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
         {"palette " + path("BIG.PAL") + " " + path("small.png"), 4096},
         {"topng " + path("O.DAT") + " 0 " + path("old.png"), 100},
         {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("BIG.PAL"), 4096},
+        // The screen's four records (157,488 bytes) fit, the palette file
+        // with its record 1 replaced does not.
+        {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("HUGE.PAL"), 180000},
         // The new picture file fits, the copy of the long palette file with
         // its new record does not: neither file is written.
         {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("BIG.PAL"), 4096},
