@@ -408,12 +408,15 @@ TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFil
     } cases[] = {
         {"TS 2\n$1안녕하세요 $0\n$5 나는 $a 길동\nEND\n",
          {"3: warning: `$5` is no talk-animation switch ($0 to $4): the `$` and the `5` will not show",
-          "3: warning: `$a` is no talk-animation switch ($0 to $4): the `$` and the `a` will not show"}},
-        {"PS 1\n10$ 값\n", {"2: warning: `$ ` is no talk-animation switch ($0 to $4): the `$` and the ` ` will not show"}},
-        {"PS 1\n끝$\n", {"2: warning: `$` at the end of the line is no talk-animation switch ($0 to $4) and will not show"}},
+          "3: warning: `$a` is no talk-animation switch ($0 to $4): the `$` and the `a` will not show, and it switches "
+          "talk animation 0 as `$0` does"}},
+        {"PS 1\n10$ 값\n", {"2: warning: `$ ` is no talk-animation switch ($0 to $4): the `$` and the ` ` will not show, and it "
+                          "switches talk animation 0 as `$0` does"}},
+        {"PS 1\n끝$\n", {"2: warning: `$` at the end of the line is no talk-animation switch ($0 to $4): it will not show, and it "
+                        "switches talk animation 0 as `$0` does"}},
         {"TS 1\n$가나\n",
          {"2: warning: `$` before `가` is no talk-animation switch ($0 to $4): the `$` and half of `가` are dropped, "
-          "so `가` will not show as written"}},
+          "so `가` will not show as written, and it switches talk animation 0 as `$0` does"}},
         {"PS 1\n漢字 공부\nM 2\n천자문\n字\n",
          {"2: warning: the Hanja `漢` will show as a blank cell: the player has no Hanja font",
           "2: warning: the Hanja `字` will show as a blank cell: the player has no Hanja font",

@@ -89,20 +89,25 @@ void checkShownText(std::string_view line, int no, bool talk, std::vector<Proble
         unsigned char c = line[i];
         size_t n = c >= 0x80 && i + 1 < line.size() ? 2 : 1;
         if (talk && c == '$') {
+            // The player takes the byte after the $ with it; a digit names
+            // the animation, any other byte (the line's end too) names 0.
+            const std::string asZero = ", and it switches talk animation 0 as `$0` does";
             if (i + 1 >= line.size()) {
-                out.push_back({no, warn + "`$` at the end of the line" + noSwitch + " and will not show"});
+                out.push_back({no, warn + "`$` at the end of the line" + noSwitch + ": it will not show" + asZero});
                 break;
             }
             unsigned char d = line[i + 1];
             if (d >= 0x80 && i + 2 < line.size()) {
                 std::string ch = shown(line.substr(i + 1, 2));
                 out.push_back({no, warn + "`$` before `" + ch + "`" + noSwitch + ": the `$` and half of `" + ch +
-                                       "` are dropped, so `" + ch + "` will not show as written"});
+                                       "` are dropped, so `" + ch + "` will not show as written" + asZero});
             } else if (d < '0' || d > '4') {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%02X", d);
                 std::string ch = d >= 0x80 ? std::string(hex) : std::string(1, char(d));
-                out.push_back({no, warn + "`$" + ch + "`" + noSwitch + ": the `$` and the `" + ch + "` will not show"});
+                bool digit = d >= '5' && d <= '9';
+                out.push_back({no, warn + "`$" + ch + "`" + noSwitch + ": the `$` and the `" + ch + "` will not show" +
+                                       (digit ? "" : asZero)});
             }
             i += 2;  // the player takes the byte after the $ with it
             continue;
