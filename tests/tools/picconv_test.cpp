@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -512,6 +517,254 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find(path("CUT.DAT")), std::string::npos) << o.err;
+}
+
+// Runs picconv with files limited to `limit` bytes; a write past the limit
+// fails with EFBIG instead of ending the program.
+int runLimited(const std::string& args, rlim_t limit) {
+    std::string cmd = picconv() + " " + args + " >/dev/null 2>/dev/null";
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
+    ASSERT_TRUE(writePng(path("small.png"), pattern(40, 30, SIXTEEN)));
+    ASSERT_TRUE(writePng(path("full.png"), pattern(640, 480, SIXTEEN)));
+    // A picture file and a palette file each bigger than the first limit,
+    // and a PNG.
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL")), 0);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(run("palette " + path("BIG.PAL") + " " + path("small.png")), 0);
+    ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("old.png")), 0);
+    ASSERT_GT(bytes(path("P.DAT")).size(), 4096u);
+    ASSERT_GT(bytes(path("BIG.PAL")).size(), 4096u);
+    ASSERT_TRUE(writePng(path("other.png"), pattern(300, 200, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("O.DAT") + " " + path("other.png")), 0);
+    { std::ofstream(path("HUGE.PAL"), std::ios::binary) << std::string(4000 * 48, '\x11'); }
+    const std::vector<std::string> before = names(dir);
+    std::vector<std::vector<uint8_t>> old;
+    for (const std::string& n : before) old.push_back(bytes(path(n)));
+    struct Case {
+        std::string args;
+        rlim_t limit;
+    } cases[] = {
+        {"add " + path("P.DAT") + " " + path("small.png"), 4096},
+        {"add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL"), 4096},
+        {"palette " + path("BIG.PAL") + " " + path("small.png"), 4096},
+        {"topng " + path("O.DAT") + " 0 " + path("old.png"), 100},
+        {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("BIG.PAL"), 4096},
+        // The screen's four records (157,488 bytes) fit, the palette file
+        // with its record 1 replaced does not.
+        {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("HUGE.PAL"), 180000},
+        // The new picture file fits, the copy of the long palette file with
+        // its new record does not: neither file is written.
+        {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("BIG.PAL"), 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(runLimited(c.args, c.limit), 1);
+        EXPECT_EQ(names(dir), before);
+        for (size_t k = 0; k < before.size(); k++)
+            EXPECT_TRUE(bytes(path(before[k])) == old[k]) << before[k];
+    }
+}
+
+TEST_F(Picconv, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
+    ASSERT_TRUE(writePng(path("small.png"), pattern(8, 8, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
+    fs::permissions(path("P.DAT"), fs::perms(0640));
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
+    EXPECT_EQ(fs::status(path("P.DAT")).permissions(), fs::perms(0640));
+    EXPECT_EQ(runOut("list " + path("P.DAT")).out.substr(0, 3), "0: ");
+
+    fs::create_directories(path("real"));
+    fs::rename(path("P.DAT"), path("real/P.DAT"));
+    fs::create_symlink(path("real/P.DAT"), path("L.DAT"));
+    ASSERT_EQ(run("add " + path("L.DAT") + " " + path("small.png") + " --pal " + path("L.PAL")), 0);
+    EXPECT_TRUE(fs::is_symlink(path("L.DAT")));
+    EXPECT_EQ(names(dir / "real"), std::vector<std::string>{"P.DAT"});
+    Output o = runOut("list " + path("real/P.DAT"));
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3) << o.out;
+
+    fs::create_symlink(path("real/none.png"), path("none.png"));
+    EXPECT_EQ(run("topng " + path("L.DAT") + " 0 " + path("none.png")), 1);
+    EXPECT_FALSE(fs::exists(path("real/none.png")));
+}
+
+TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
+    // A picture file of 48 bytes, which would pass for one palette record.
+    ASSERT_TRUE(writePng(path("small.png"), pattern(8, 9, SIXTEEN)));
+    ASSERT_TRUE(writePng(path("full.png"), pattern(640, 480, SIXTEEN)));
+    ASSERT_EQ(run("add " + path("A.DAT") + " " + path("small.png")), 0);
+    fs::create_hard_link(path("A.DAT"), path("HARD.PAL"));
+    fs::create_symlink(path("A.DAT"), path("SOFT.PAL"));
+    fs::create_directories(path("sub"));
+    const std::vector<uint8_t> a = bytes(path("A.DAT"));
+    ASSERT_EQ(a.size(), 48u);
+    const std::vector<std::string> before = names(dir);
+    struct Case {
+        std::string args;
+    } cases[] = {
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("A.DAT")},
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("sub/../A.DAT")},
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("HARD.PAL")},
+        {"add " + path("A.DAT") + " " + path("small.png") + " --pal " + path("SOFT.PAL")},
+        {"add " + path("SOFT.PAL") + " " + path("small.png") + " --pal " + path("A.DAT")},
+        // New files, by the same name or one that differs only in case (one
+        // file on a folder that ignores case, and to the player).
+        {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("N.DAT")},
+        {"add " + path("N.DAT") + " " + path("small.png") + " --pal " + path("sub/../n.dat")},
+        {"screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("S.DAT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Output o = runOut(c.args);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("same file"), std::string::npos) << o.err;
+        EXPECT_EQ(names(dir), before);
+        EXPECT_EQ(bytes(path("A.DAT")), a);
+    }
+}
+
+TEST_F(Picconv, ListReadsEveryRecordOfALongFile) {
+    // A file of zeros is a run of empty records; one with records of every
+    // kind ends inside its last.
+    { std::ofstream(path("ZERO.DAT"), std::ios::binary) << std::string(4096, '\0'); }
+    std::string zeros;
+    for (int k = 0; k < 1024; k++) zeros += std::to_string(k) + ": 0 bytes, not a picture that can be drawn\n";
+    Output o = runOut("list " + path("ZERO.DAT"));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(o.out == zeros) << o.out.substr(0, 200);
+
+    ASSERT_TRUE(writePng(path("a.png"), pattern(9, 3, SIXTEEN)));
+    ASSERT_TRUE(writePng(path("b.png"), pattern(17, 2, SIXTEEN)));
+    std::string expect;
+    for (int k = 0; k < 120; k++) {
+        bool a = k % 3 != 2;
+        ASSERT_EQ(run("add " + path("MIX.DAT") + " " + path(a ? "a.png" : "b.png") + " --offset " + std::to_string(k % 8)), 0);
+        int w = a ? 9 : 17, h = a ? 3 : 2, rowBytes = (k % 8 + w - 1) / 8 + 1;
+        expect += std::to_string(k) + ": " + std::to_string(8 + 4 * rowBytes * h) + " bytes, " + std::to_string(w) + " x " +
+                  std::to_string(h) + ", bit offset " + std::to_string(k % 8) + ", " + std::to_string(rowBytes) +
+                  " bytes a row\n";
+    }
+    { std::ofstream(path("MIX.DAT"), std::ios::binary | std::ios::app) << std::string("\x05\0\0\0abcde", 9); }
+    expect += "120: 5 bytes, not a picture that can be drawn\n";
+    { std::ofstream(path("MIX.DAT"), std::ios::binary | std::ios::app) << std::string("\x09\0\0\0\1", 5); }
+    o = runOut("list " + path("MIX.DAT"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.out == expect) << o.out.substr(0, 200);
+    EXPECT_NE(o.err.find("ends inside a record"), std::string::npos) << o.err;
+    // And records are added after the last of them.
+    ASSERT_EQ(run("add " + path("ZERO.DAT") + " " + path("a.png")), 0);
+    EXPECT_EQ(runOut("list " + path("ZERO.DAT")).out, zeros + "1024: 32 bytes, 9 x 3, bit offset 0, 2 bytes a row\n");
+}
+
+// A picture record and palette record as the converter writes them, made
+// here by hand: an 8 x 1 picture of colours 0 to 7 or 8 to 15.
+std::vector<uint8_t> eightPixelRecord(int firstColour) {
+    std::vector<uint8_t> r = {12, 0, 0, 0, 8, 0, 1, 0, 0, 0, 1, 0};
+    for (int p = 3; p >= 0; p--) {
+        uint8_t row = 0;
+        for (int x = 0; x < 8; x++)
+            if ((firstColour + x) >> p & 1) row |= uint8_t(0x80 >> x);
+        r.push_back(row);
+    }
+    return r;
+}
+
+std::vector<uint8_t> paletteRecord(const std::vector<Rgb>& pal) {
+    std::vector<uint8_t> r;
+    for (size_t i = 0; i < 16; i++) {
+        Rgb c = i < pal.size() ? pal[i] : Rgb{0, 0, 0};
+        r.insert(r.end(), {c.r, c.g, c.b});
+    }
+    return r;
+}
+
+TEST_F(Picconv, WarnsWhenColourFifteenOfAPaletteItWritesIsDark) {
+    // Colour 15 is the player's text colour.
+    std::vector<Rgb> dark = SIXTEEN;
+    dark[15] = {0x10, 0x20, 0x30};
+    std::vector<Rgb> light = SIXTEEN;
+    std::swap(light[9], light[15]);  // 250, 250, 250 to 15
+    std::vector<uint8_t> low = {0, 1, 2, 3, 4, 5, 6, 7}, high = {8, 9, 10, 11, 12, 13, 14, 15};
+    ASSERT_TRUE(writeIndexedPng(path("dark.png"), 8, 1, high, dark));
+    ASSERT_TRUE(writeIndexedPng(path("light.png"), 8, 1, high, light));
+    ASSERT_TRUE(writeIndexedPng(path("few.png"), 8, 1, low, std::vector<Rgb>(SIXTEEN.begin(), SIXTEEN.begin() + 8)));
+    std::vector<Rgb> byLight = dark;
+    std::swap(byLight[9], byLight[15]);
+    const std::string hint =
+        ": the player writes text in colour 15, and it will hardly show; to make a light colour colour 15, convert "
+        "with --palette ORDER.png, a PNG whose 16th colour is that light one (an indexed PNG's palette in its order, "
+        "else its colours in the order they first appear)\n";
+    struct Case {
+        std::string args, said;
+        std::vector<uint8_t> dat, pal;
+    } cases[] = {
+        {"add P.DAT dark.png --pal P.PAL",
+         "picconv: warning: P.PAL: colour 15 is 102030, brightness 29 of 255" + hint, eightPixelRecord(8),
+         paletteRecord(dark)},
+        {"add P.DAT few.png --pal P.PAL",
+         "picconv: warning: P.PAL: colour 15 is 000000, brightness 0 of 255 (the picture has 8 colours, so colours "
+         "8 to 15 are black)" + hint,
+         eightPixelRecord(0), paletteRecord(std::vector<Rgb>(SIXTEEN.begin(), SIXTEEN.begin() + 8))},
+        {"palette P.PAL dark.png", "picconv: warning: P.PAL: colour 15 is 102030, brightness 29 of 255" + hint, {},
+         paletteRecord(dark)},
+        // A light colour 15, or no palette written: nothing said.
+        {"add P.DAT light.png --pal P.PAL", "", eightPixelRecord(8), paletteRecord(light)},
+        {"add P.DAT dark.png", "", eightPixelRecord(8), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(path("P.DAT"));
+        fs::remove(path("P.PAL"));
+        std::string args = c.args;
+        for (const char* n : {"P.DAT", "P.PAL", "dark.png", "light.png", "few.png"})
+            for (size_t at; (at = args.find(std::string(" ") + n)) != std::string::npos;)
+                args.replace(at + 1, std::strlen(n), path(n));
+        std::string said = c.said;
+        if (!said.empty()) said.replace(said.find("P.PAL"), 5, path("P.PAL"));
+        Output o = runOut(args);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.err, said);
+        EXPECT_EQ(bytes(path("P.DAT")), c.dat);
+        EXPECT_EQ(bytes(path("P.PAL")), c.pal);
+    }
+    // A full screen, and the same picture with its colours put in order.
+    std::vector<uint8_t> idx(640 * 480);
+    for (size_t i = 0; i < idx.size(); i++) idx[i] = uint8_t(i / 7 % 16);
+    ASSERT_TRUE(writeIndexedPng(path("full.png"), 640, 480, idx, dark));
+    Output o = runOut("screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("S.PAL"));
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, "picconv: warning: " + path("S.PAL") + ": colour 15 is 102030, brightness 29 of 255" + hint);
+    std::vector<uint8_t> pal = paletteRecord(dark);
+    pal.insert(pal.end(), pal.begin(), pal.end());
+    EXPECT_EQ(bytes(path("S.PAL")), pal);
+    ASSERT_TRUE(writeIndexedPng(path("order.png"), 16, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, byLight));
+    fs::remove(path("S.DAT"));
+    fs::remove(path("S.PAL"));
+    o = runOut("screen " + path("S.DAT") + " " + path("full.png") + " --pal " + path("S.PAL") + " --palette " +
+               path("order.png"));
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(bytes(path("S.PAL")).size(), 96u);
 }
 
 // The player's reader draws what the converter wrote.

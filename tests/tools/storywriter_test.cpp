@@ -1,16 +1,19 @@
 // The story writer: scripts to story files and back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "story/storyformat.h"
 #include "tools/storywriter/storywriter.h"
@@ -256,4 +259,188 @@ TEST(StoryWriter, CommandLineFaultsNameTheFileAndExitWithOne) {
         EXPECT_FALSE(std::filesystem::exists(dir / "out.KIB"));
     }
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path storywriterTool() { return fs::path(std::getenv("GAME_BINARY_DIR") ? std::getenv("GAME_BINARY_DIR") : ".") / "tools/storywriter/storywriter"; }
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command with files limited to `limit` bytes (0: no limit);
+// a write past the limit fails with EFBIG instead of ending the program.
+int runLimited(const std::string& cmd, rlim_t limit) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (limit) {
+            rlimit rl{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The names in a folder but the runs' "err", so that a test sees what a run
+// left behind.
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "err") v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class StoryWriterFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("storywriter-files-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string p(const char* name) const { return (dir / name).string(); }
+    void put(const char* name, const std::string& text) const { std::ofstream(dir / name, std::ios::binary) << text; }
+    int run(const std::string& args, rlim_t limit = 0) const {
+        return runLimited(storywriterTool().string() + " " + args + " 2>" + p("err") + " >/dev/null", limit);
+    }
+    fs::path dir;
+};
+
+// A script of `n` text lines, each a line of Korean text.
+std::string longScript(int n) {
+    std::string s = "PS " + std::to_string(n) + "\n";
+    for (int i = 0; i < n; i++) s += "게임을 시작합니다. 줄 " + std::to_string(i) + "\n";
+    return s + "END\n";
+}
+
+}  // namespace
+
+TEST_F(StoryWriterFiles, AFailedWriteLeavesTheOldFileByteForByte) {
+    // A good story and its script, both bigger than the limit, rewritten by
+    // longer ones: the write fails on the limit, the old files stay.
+    std::string oldScript = longScript(200), newScript = longScript(300);
+    std::string oldStory = writeScript(oldScript).story;
+    ASSERT_GT(oldStory.size(), 4096u);
+    put("S.KIB", oldStory);
+    put("new.txt", newScript);
+    put("N.KIB", writeScript(newScript).story);
+    put("script.txt", oldScript);
+    struct Case {
+        std::string args, file, before;
+    } cases[] = {
+        {"write " + p("new.txt") + " " + p("S.KIB"), "S.KIB", oldStory},
+        {"read " + p("N.KIB") + " " + p("script.txt"), "script.txt", oldScript},
+    };
+    std::vector<std::string> before = names(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, 4096), 1);
+        EXPECT_TRUE(fileText(dir / c.file) == c.before) << fileText(dir / c.file).size() << " bytes";
+        EXPECT_NE(fileText(dir / "err").find(p(c.file.c_str()) + ": cannot be written"), std::string::npos)
+            << fileText(dir / "err");
+        // No new file is left beside it.
+        EXPECT_EQ(names(dir), before);
+        // Without the limit the same run replaces the file.
+        EXPECT_EQ(run(c.args), 0);
+        EXPECT_FALSE(fileText(dir / c.file) == c.before);
+        put(c.file.c_str(), c.before);
+    }
+}
+
+TEST_F(StoryWriterFiles, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
+    put("in.txt", "CLS\nEND\n");
+    put("S.KIB", "old");
+    fs::permissions(dir / "S.KIB", fs::perms(0640));
+    ASSERT_EQ(run("write " + p("in.txt") + " " + p("S.KIB")), 0);
+    EXPECT_EQ(fileText(dir / "S.KIB"), writeScript("CLS\nEND\n").story);
+    EXPECT_EQ(fs::status(dir / "S.KIB").permissions(), fs::perms(0640));
+
+    // A name that is a link: the file it points to gets the story, the link
+    // stays a link.
+    fs::create_directories(dir / "real");
+    put("real/T.KIB", "old");
+    fs::create_symlink(dir / "real/T.KIB", dir / "T.KIB");
+    ASSERT_EQ(run("write " + p("in.txt") + " " + p("T.KIB")), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "T.KIB"));
+    EXPECT_EQ(fileText(dir / "real/T.KIB"), writeScript("CLS\nEND\n").story);
+    EXPECT_EQ(names(dir / "real"), std::vector<std::string>{"T.KIB"});
+
+    // A link to nothing is refused, and nothing is made.
+    fs::create_symlink(dir / "real/none.KIB", dir / "U.KIB");
+    EXPECT_EQ(run("write " + p("in.txt") + " " + p("U.KIB")), 1);
+    EXPECT_NE(fileText(dir / "err").find(p("U.KIB") + ":"), std::string::npos) << fileText(dir / "err");
+    EXPECT_FALSE(fs::exists(dir / "real/none.KIB"));
+}
+
+namespace {
+
+// The story file as it was written before the writer warned of anything:
+// the header and every script line as a record, unchanged.
+std::string storyOf(const std::string& utf8) {
+    std::string story = storyHeader();
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        size_t nl = utf8.find('\n', pos);
+        std::string j, why;
+        EXPECT_TRUE(utf8ToJohab(utf8.substr(pos, nl - pos), j, why)) << why;
+        story += storyRecord(j + char(STORY_LINE_END));
+        pos = nl + 1;
+    }
+    return story;
+}
+
+}  // namespace
+
+TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFile) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> said;  // the lines on standard error, without the file name
+    } cases[] = {
+        {"TS 2\n$1안녕하세요 $0\n$5 나는 $a 길동\nEND\n",
+         {"3: warning: `$5` is no talk-animation switch ($0 to $4): the `$` and the `5` will not show",
+          "3: warning: `$a` is no talk-animation switch ($0 to $4): the `$` and the `a` will not show, and it switches "
+          "talk animation 0 as `$0` does"}},
+        {"PS 1\n10$ 값\n", {"2: warning: `$ ` is no talk-animation switch ($0 to $4): the `$` and the ` ` will not show, and it "
+                          "switches talk animation 0 as `$0` does"}},
+        {"PS 1\n끝$\n", {"2: warning: `$` at the end of the line is no talk-animation switch ($0 to $4): it will not show, and it "
+                        "switches talk animation 0 as `$0` does"}},
+        {"TS 1\n$가나\n",
+         {"2: warning: `$` before `가` is no talk-animation switch ($0 to $4): the `$` and half of `가` are dropped, "
+          "so `가` will not show as written, and it switches talk animation 0 as `$0` does"}},
+        {"PS 1\n漢字 공부\nM 2\n천자문\n字\n",
+         {"2: warning: the Hanja `漢` will show as a blank cell: the player has no Hanja font",
+          "2: warning: the Hanja `字` will show as a blank cell: the player has no Hanja font",
+          "5: warning: the Hanja `字` will show as a blank cell: the player has no Hanja font"}},
+        {"CLS\nTS 4\n하나\n둘\n",
+         {"2: warning: `TS 4` takes the 4 lines after it as its text, but the script ends after 2 of them"}},
+        {"PS 3\n하나\nEND\n둘\nEND\n",
+         {"3: warning: `END` is taken as text line 2 of the `PS 3` on line 1, not as a command: is that count right?"}},
+        {"ts 2\n하나\npi 0 0 A.DAT 1 NONE 0\nCLS\n",
+         {"3: warning: `pi 0 0 A.DAT 1 NONE 0` is taken as text line 2 of the `ts 2` on line 1, not as a command: is "
+          "that count right?"}},
+        // Text that only looks like a command, and commands outside any
+        // text, are no warning; nor is a $ outside PS and TS text.
+        {"PS 4\nEND OF STORY\nPI 0 0 A.DAT\nCLS now\nPM\nEND\nPM $X.MID\n", {}},
+        {"TAS 0\nFRAME 0 0 A.DAT 0\nFRAME 0 0 A.DAT 1\nFRAME 0 0 A.DAT 2\nM 2\nEND\n$9\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        put("in.txt", c.script);
+        fs::remove(dir / "S.KIB");
+        EXPECT_EQ(run("write " + p("in.txt") + " " + p("S.KIB")), 0);
+        std::string expect;
+        for (const std::string& s : c.said) expect += p("in.txt") + ":" + s + "\n";
+        EXPECT_EQ(fileText(dir / "err"), expect);
+        EXPECT_TRUE(fileText(dir / "S.KIB") == storyOf(c.script));
+    }
 }

@@ -148,5 +148,6 @@ bool toIndexed(const RgbImage& img, const std::vector<Rgb>* fixed, bool dither, 
         return false;
     }
     for (size_t i = 0; i < pal.size() && i < 16; i++) out.pal[i] = pal[i];
+    out.colours = int(std::min<size_t>(pal.size(), 16));
     return true;
 }

@@ -1,4 +1,4 @@
-// Opening, writing and undoing for the converter's files, with messages
+// Opening and writing the converter's files, with messages
 // that name the file and say what went wrong.
 #include "picconv.h"
 
@@ -33,53 +33,13 @@ bool InFile::read(void* buf, size_t n, const std::string& path, std::string& err
     return false;
 }
 
-OutFile::~OutFile() {
-    if (fp) std::fclose(fp);
-}
-
-bool OutFile::open(const std::string& path, const char* mode, std::string& err) {
+bool startWrite(safewrite::Replacement& out, const std::string& path, safewrite::Start start, std::string& err) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         err = path + ": is a folder";
         return false;
     }
-    fp = std::fopen(path.c_str(), mode);
-    if (!fp) {
-        err = path + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool OutFile::write(const void* buf, size_t n) {
-    if (std::fwrite(buf, 1, n, fp) == n) return true;
-    if (!why) why = errno ? errno : EIO;
-    return false;
-}
-
-bool OutFile::close(const std::string& path, std::string& err) {
-    // Buffered writes fail only when they reach the file: at the flush.
-    errno = 0;
-    if ((std::fflush(fp) != 0 || std::ferror(fp)) && !why) why = errno ? errno : EIO;
-    errno = 0;
-    if (std::fclose(fp) != 0 && !why) why = errno ? errno : EIO;
-    fp = nullptr;
-    if (why) err = path + ": cannot be written: " + std::strerror(why);
-    return !why;
-}
-
-Undo::Undo(const std::string& p) : path(p) {
-    std::error_code ec;
-    regular = fs::is_regular_file(path, ec);
-    existed = fs::exists(path, ec);
-    if (regular) size = fs::file_size(path, ec);
-}
-
-void Undo::now() const {
-    std::error_code ec;
-    if (!regular && existed) return;  // a device: nothing to take back
-    if (!existed) fs::remove(path, ec);
-    else fs::resize_file(path, size, ec);
+    return safewrite::begin(out, path, start, err);
 }
 
 bool existingSize(const std::string& path, uint64_t& size, bool& regular, std::string& err) {

@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* USAGE =
     "usage:\n"
@@ -130,9 +135,48 @@ bool palettePlace(const std::string& palFile, bool screen, uint32_t& first, size
     return true;
 }
 
+// Whether two names are one file: by device and inode when both are there;
+// else when they stand in the same folder and differ at most in the case of
+// their letters, as one file on a folder that ignores case, and to the
+// player, which finds its files in any case.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    bool ha = stat(a.c_str(), &sa) == 0, hb = stat(b.c_str(), &sb) == 0;
+    if (ha && hb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ec;
+    fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec), pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    std::string na = pa.filename().string(), nb = pb.filename().string();
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    return pa.parent_path() == pb.parent_path() && lower(na) == lower(nb);
+}
+
+// The player writes its text in colour 15 (the message strip, the chosen
+// menu entry): a palette whose colour 15 is dark hides it.
+void warnOfDarkText(const std::string& palFile, const Indexed& pic) {
+    Rgb c = pic.pal[15];
+    int brightness = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
+    if (brightness >= 128) return;
+    std::string few;
+    if (pic.colours < 16)
+        few = " (the picture has " + std::to_string(pic.colours) + " colours, so colours " +
+              std::to_string(pic.colours) + " to 15 are black)";
+    std::fprintf(stderr,
+                 "picconv: warning: %s: colour 15 is %02X%02X%02X, brightness %d of 255%s: the player writes text in "
+                 "colour 15, and it will hardly show; to make a light colour colour 15, convert with --palette "
+                 "ORDER.png, a PNG whose 16th colour is that light one (an indexed PNG's palette in its order, else "
+                 "its colours in the order they first appear)\n",
+                 palFile.c_str(), c.r, c.g, c.b, brightness, few.c_str());
+}
+
 int add(const Options& o, bool screen) {
     if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
+    if (o.palFile && sameFile(file, *o.palFile))
+        return fail(*o.palFile + ": is the same file as the picture file " + file +
+                    "; palette records need a file of their own");
     Indexed pic;
     std::string err;
     if (!convert(o.args[1], o, pic, err)) return fail(err);
@@ -155,16 +199,17 @@ int add(const Options& o, bool screen) {
     bool replaced = false;
     if (o.palFile && !palettePlace(*o.palFile, screen, palFirst, copies, replaced, err)) return fail(err);
 
-    Undo undo(file);
-    if (!appendRecords(file, recs, err)) return fail(err);
-    if (o.palFile && !writePalettes(*o.palFile, palFirst, std::vector<std::array<Rgb, 16>>(copies, pic.pal), err)) {
-        undo.now();
+    // Both files are made whole before either takes the place of the old one.
+    safewrite::Replacement picOut, palOut;
+    if (!appendRecords(picOut, file, recs, err)) return fail(err);
+    if (o.palFile && !writePalettes(palOut, *o.palFile, palFirst, std::vector<std::array<Rgb, 16>>(copies, pic.pal), err))
         return fail(err);
-    }
+    if (!safewrite::install(picOut, err) || (o.palFile && !safewrite::install(palOut, err))) return fail(err);
     if (screen) std::printf("%s: %s, a full screen\n", file.c_str(), records(0, 4).c_str());
     else std::printf("%s: record %u, %d x %d pixels\n", file.c_str(), first, pic.w, pic.h);
     if (o.palFile)
         std::printf("%s: %s%s\n", o.palFile->c_str(), records(palFirst, copies).c_str(), replaced ? " (replaced)" : "");
+    if (o.palFile) warnOfDarkText(*o.palFile, pic);
     return 0;
 }
 
@@ -175,8 +220,10 @@ int palette(const Options& o) {
     if (!convert(o.args[1], o, pic, err)) return fail(err);
     uint32_t first;
     if (!paletteCount(o.args[0], first, err)) return fail(err);
-    if (!writePalettes(o.args[0], first, {pic.pal}, err)) return fail(err);
+    safewrite::Replacement out;
+    if (!writePalettes(out, o.args[0], first, {pic.pal}, err) || !safewrite::install(out, err)) return fail(err);
     std::printf("%s: record %u\n", o.args[0].c_str(), first);
+    warnOfDarkText(o.args[0], pic);
     return 0;
 }
 
@@ -244,18 +291,20 @@ int list(const Options& o) {
     if (o.args.size() != 1) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
     if (isPaletteName(file)) return listPalettes(file);
-    std::vector<uint32_t> lengths;
+    std::vector<RecordPlace> table;
     bool whole;
     std::string err;
-    if (!recordLengths(file, lengths, whole, err)) return fail(err);
-    for (size_t k = 0; k < lengths.size(); k++) {
-        std::vector<uint8_t> img;
-        if (readRecord(file, uint32_t(k), img, err)) {
+    if (!recordTable(file, table, whole, err)) return fail(err);
+    InFile f;
+    if (!f.open(file, err)) return fail(err);
+    std::vector<uint8_t> img;
+    for (size_t k = 0; k < table.size(); k++) {
+        if (readRecordAt(f.fp, table[k], img)) {
             auto w16 = [&](int at) { return int(int16_t(img[at] | img[at + 1] << 8)); };
-            std::printf("%zu: %u bytes, %d x %d, bit offset %d, %d bytes a row\n", k, lengths[k], w16(0),
+            std::printf("%zu: %u bytes, %d x %d, bit offset %d, %d bytes a row\n", k, table[k].length, w16(0),
                         w16(2), w16(4), w16(6));
         } else {
-            std::printf("%zu: %u bytes, not a picture that can be drawn\n", k, lengths[k]);
+            std::printf("%zu: %u bytes, not a picture that can be drawn\n", k, table[k].length);
         }
     }
     if (!whole) return fail(file + ": ends inside a record");

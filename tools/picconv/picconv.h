@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/safewrite/safewrite.h"
+
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
     bool operator==(const Rgb&) const = default;
@@ -28,6 +30,7 @@ struct Indexed {
     int w = 0, h = 0;
     std::vector<uint8_t> px;     // colour 0-15 per pixel, rows top to bottom
     std::array<Rgb, 16> pal{};   // the palette record's entries
+    int colours = 16;            // how many of them the picture has; the rest are black
 };
 
 constexpr int MAXWIDTH = 640;
@@ -41,24 +44,9 @@ struct InFile {
     bool open(const std::string& path, std::string& err);
     bool read(void* buf, size_t n, const std::string& path, std::string& err);
 };
-// A file opened for writing; close() tells whether everything reached it.
-struct OutFile {
-    FILE* fp = nullptr;
-    int why = 0;  // errno of the first write that failed
-    ~OutFile();
-    bool open(const std::string& path, const char* mode, std::string& err);
-    bool write(const void* buf, size_t n);
-    bool close(const std::string& path, std::string& err);
-};
-// Takes a file back to what it was when the Undo was made: a new file is
-// removed, a regular file cut back to its old size.
-struct Undo {
-    std::string path;
-    bool existed = false, regular = false;
-    uint64_t size = 0;
-    explicit Undo(const std::string& path);
-    void now() const;
-};
+// Starts replacing a file (see safewrite.h); a folder is refused with the
+// converter's own message.
+bool startWrite(safewrite::Replacement& out, const std::string& path, safewrite::Start start, std::string& err);
 // The size of a file about to be added to: 0 when it is not there or is a
 // device; false for a folder.
 bool existingSize(const std::string& path, uint64_t& size, bool& regular, std::string& err);
@@ -86,13 +74,16 @@ std::vector<uint8_t> encodeImage(const Indexed& pic, int b);
 std::vector<uint8_t> encodeBand(const Indexed& pic, int y0, int h, int b);
 // The pixels of a drawable screen image; false when it is not drawable.
 bool decodeImage(const std::vector<uint8_t>& img, Indexed& out);
-// Appends records (length field and image) to a picture file; on a fault
-// the file is left as it was.
-bool appendRecords(const std::string& path, const std::vector<std::vector<uint8_t>>& imgs, std::string& err);
-// Writes palette records from record `first` on, over those there are and
-// after them.
-bool writePalettes(const std::string& path, uint32_t first, const std::vector<std::array<Rgb, 16>>& pals,
+// Makes in `out` the new picture file: the old one's records with these
+// records (length field and image) after them. It takes the old file's
+// place at safewrite::install(); until then, and on a fault, the old file
+// stays as it is.
+bool appendRecords(safewrite::Replacement& out, const std::string& path, const std::vector<std::vector<uint8_t>>& imgs,
                    std::string& err);
+// Makes in `out` the new palette file: the old one with palette records
+// from record `first` on, over those there are and after them.
+bool writePalettes(safewrite::Replacement& out, const std::string& path, uint32_t first,
+                   const std::vector<std::array<Rgb, 16>>& pals, std::string& err);
 // The number of records of a file that records are about to be added to: 0
 // when it is not there; false when records added could not be found again.
 bool pictureCount(const std::string& path, uint32_t& count, std::string& err);
@@ -104,9 +95,16 @@ bool readRecord(const std::string& path, uint32_t num, std::vector<uint8_t>& img
 bool readPalette(const std::string& path, uint32_t num, std::array<Rgb, 16>& pal, std::string& err);
 // Every whole palette record of a file; whole is false when it ends inside one.
 bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pals, bool& whole, std::string& err);
-// The whole records of a picture file with their lengths; whole is false
-// when the file ends inside a record.
-bool recordLengths(const std::string& path, std::vector<uint32_t>& lengths, bool& whole, std::string& err);
+// Where each whole record of a picture file is, read in one pass over the
+// length fields; whole is false when the file ends inside a record.
+struct RecordPlace {
+    uint64_t at;      // the record's first byte, after its length field
+    uint32_t length;
+};
+bool recordTable(const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err);
+// Reads the record at a place of the table from an open picture file; false
+// when it cannot be read whole.
+bool readRecordAt(FILE* fp, const RecordPlace& place, std::vector<uint8_t>& img);
 // The 16 colours the screen shows before any palette is set.
 std::array<Rgb, 16> standardPalette();
 

@@ -4,7 +4,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -142,16 +141,8 @@ bool writeRows(FILE* fp, const std::string& path, const Indexed& pic, std::strin
 }  // namespace
 
 bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
-    OutFile f;
-    if (!f.open(path, "wb", err)) return false;
-    std::string closing;
-    bool ok = writeRows(f.fp, path, pic, err);
-    if (!f.close(path, closing) && ok) {
-        err = closing;
-        ok = false;
-    }
-    // What was written of a picture is no picture.
-    std::error_code ec;
-    if (!ok && std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    return ok;
+    safewrite::Replacement out;
+    if (!startWrite(out, path, safewrite::Start::Empty, err)) return false;
+    if (!writeRows(out.fp, path, pic, err)) return false;  // what was written of a picture is no picture
+    return safewrite::commit(out, err);
 }

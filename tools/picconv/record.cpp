@@ -61,32 +61,26 @@ bool decodeImage(const std::vector<uint8_t>& img, Indexed& out) {
     return true;
 }
 
-bool appendRecords(const std::string& path, const std::vector<std::vector<uint8_t>>& imgs, std::string& err) {
-    Undo undo(path);
-    OutFile f;
-    if (!f.open(path, "ab", err)) return false;
+bool appendRecords(safewrite::Replacement& out, const std::string& path, const std::vector<std::vector<uint8_t>>& imgs,
+                   std::string& err) {
+    if (!startWrite(out, path, safewrite::Start::OldContent, err)) return false;
     for (const auto& img : imgs) {
         uint32_t n = uint32_t(img.size());
         uint8_t len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-        if (!f.write(len, 4) || !f.write(img.data(), img.size())) break;
+        if (!safewrite::write(out, len, 4) || !safewrite::write(out, img.data(), img.size())) break;
     }
-    if (f.close(path, err)) return true;
-    undo.now();
-    return false;
+    return safewrite::finish(out, err);
 }
 
-bool writePalettes(const std::string& path, uint32_t first, const std::vector<std::array<Rgb, 16>>& pals,
-                   std::string& err) {
+bool writePalettes(safewrite::Replacement& out, const std::string& path, uint32_t first,
+                   const std::vector<std::array<Rgb, 16>>& pals, std::string& err) {
     uint64_t size;
     bool regular;
     if (!existingSize(path, size, regular, err)) return false;
-    Undo undo(path);
-    OutFile f;
+    if (!startWrite(out, path, safewrite::Start::OldContent, err)) return false;
     // Past the records there are, the file grows; within them, records are
-    // written over in place.
-    bool inside = regular && uint64_t(first) * GDF_PALRECORD < size;
-    if (!f.open(path, inside ? "r+b" : "ab", err)) return false;
-    if (inside && std::fseek(f.fp, long(first) * long(GDF_PALRECORD), SEEK_SET) != 0) f.why = errno;
+    // written over.
+    if (regular && uint64_t(first) * GDF_PALRECORD < size) safewrite::seek(out, uint64_t(first) * GDF_PALRECORD);
     for (const auto& pal : pals) {
         uint8_t rec[GDF_PALRECORD];
         for (int i = 0; i < 16; i++) {
@@ -94,11 +88,9 @@ bool writePalettes(const std::string& path, uint32_t first, const std::vector<st
             rec[3 * i + 1] = pal[i].g;
             rec[3 * i + 2] = pal[i].b;
         }
-        if (f.why || !f.write(rec, sizeof rec)) break;
+        if (!safewrite::write(out, rec, sizeof rec)) break;
     }
-    if (f.close(path, err)) return true;
-    if (!inside) undo.now();
-    return false;
+    return safewrite::finish(out, err);
 }
 
 bool pictureCount(const std::string& path, uint32_t& count, std::string& err) {
@@ -107,14 +99,14 @@ bool pictureCount(const std::string& path, uint32_t& count, std::string& err) {
     count = 0;
     if (!existingSize(path, size, regular, err)) return false;
     if (!regular || size == 0) return true;
-    std::vector<uint32_t> lengths;
+    std::vector<RecordPlace> table;
     bool whole;
-    if (!recordLengths(path, lengths, whole, err)) return false;
+    if (!recordTable(path, table, whole, err)) return false;
     if (!whole) {
         err = path + ": ends inside a record, so records added after it could not be found";
         return false;
     }
-    count = uint32_t(lengths.size());
+    count = uint32_t(table.size());
     return true;
 }
 
@@ -182,22 +174,40 @@ bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pal
     return true;
 }
 
-bool recordLengths(const std::string& path, std::vector<uint32_t>& lengths, bool& whole, std::string& err) {
-    lengths.clear();
+bool recordTable(const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err) {
+    table.clear();
     whole = false;
     InFile f;
     if (!f.open(path, err)) return false;
-    uint32_t len;
-    while (GDFSeekRecord(f.fp, uint32_t(lengths.size()), &len)) lengths.push_back(len);
-    // Whole when the last record ends exactly at the end of the file.
-    uint64_t total = 0;
-    for (uint32_t l : lengths) total += 4 + uint64_t(l);
-    if (std::fseek(f.fp, 0, SEEK_END) != 0) {
+    if (fseeko(f.fp, 0, SEEK_END) != 0) {
         err = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    whole = uint64_t(std::ftell(f.fp)) == total;
+    off_t end = ftello(f.fp);
+    uint64_t size = end < 0 ? 0 : uint64_t(end);
+    // The same walk as the player's: a record counts when its length field
+    // and all of its bytes are in the file.
+    uint64_t pos = 0;
+    while (size - pos >= GDF_LENGTHSIZE) {
+        uint8_t b[GDF_LENGTHSIZE];
+        if (fseeko(f.fp, off_t(pos), SEEK_SET) != 0 || std::fread(b, 1, sizeof b, f.fp) != sizeof b) break;
+        uint32_t len = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        if (len > size - pos - GDF_LENGTHSIZE) break;
+        table.push_back({pos + GDF_LENGTHSIZE, len});
+        pos += GDF_LENGTHSIZE + uint64_t(len);
+    }
+    if (std::ferror(f.fp)) {
+        err = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    whole = pos == size;
     return true;
+}
+
+bool readRecordAt(FILE* fp, const RecordPlace& place, std::vector<uint8_t>& img) {
+    img.resize(place.length);
+    return fseeko(fp, off_t(place.at), SEEK_SET) == 0 && std::fread(img.data(), 1, img.size(), fp) == img.size() &&
+           GDFImageValid(img.data(), place.length);
 }
 
 std::array<Rgb, 16> standardPalette() {

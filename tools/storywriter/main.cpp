@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "tools/safewrite/safewrite.h"
 #include "tools/storywriter/storywriter.h"
 
 namespace {
@@ -35,30 +36,24 @@ bool slurp(const std::string& name, std::string& data, std::string& why) {
     return ok;
 }
 
-// Writes a whole file; a file that could not be written whole is removed.
+// Writes a whole file: a file that is there is replaced only once the new
+// one is complete, so a failure leaves it as it was.
 bool spill(const std::string& name, const std::string& data, std::string& why) {
     std::error_code ec;
     if (name != "-" && fs::is_directory(name, ec)) {
         why = name + ": cannot be written: it is a folder";
         return false;
     }
-    FILE* fp = name == "-" ? stdout : std::fopen(name.c_str(), "wb");
-    if (!fp) {
-        why = name + ": cannot be written: " + std::strerror(errno);
-        return false;
+    if (name == "-") {
+        errno = 0;
+        bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
+        if (!ok) why = name + ": cannot be written: " + std::strerror(errno ? errno : EIO);
+        return ok;
     }
-    errno = 0;
-    bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size() && std::fflush(fp) == 0;
-    int err = errno;
-    if (fp != stdout && std::fclose(fp) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        why = name + ": cannot be written: " + std::strerror(err ? err : EIO);
-        if (name != "-" && fs::is_regular_file(name, ec)) fs::remove(name, ec);
-    }
-    return ok;
+    safewrite::Replacement out;
+    if (!safewrite::begin(out, name, safewrite::Start::Empty, why)) return false;
+    safewrite::write(out, data.data(), data.size());  // a failure is told by the commit
+    return safewrite::commit(out, why);
 }
 
 int usage() {
@@ -91,6 +86,7 @@ int main(int argc, char** argv) {
     if (mode == "write") {
         storywriter::Written w = storywriter::writeScript(input);
         if (report(from, w.problems, "")) return 1;
+        report(from, w.warnings, "");
         output = std::move(w.story);
     } else {
         storywriter::Read r = storywriter::readScript(input);

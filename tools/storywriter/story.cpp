@@ -58,7 +58,10 @@ Written writeLines(const std::vector<std::string>& lines) {
         }
         story += storyRecord(lines[i] + char(STORY_LINE_END));
     }
-    if (w.problems.empty()) w.story = std::move(story);
+    if (w.problems.empty()) {
+        w.story = std::move(story);
+        w.warnings = scriptWarnings(lines);
+    }
     return w;
 }
 
@@ -86,7 +89,10 @@ Written writeScript(std::string_view utf8) {
     }
     std::sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     w.problems = std::move(problems);
-    if (!w.problems.empty()) w.story.clear();
+    if (!w.problems.empty()) {
+        w.story.clear();
+        w.warnings.clear();
+    }
     return w;
 }
 

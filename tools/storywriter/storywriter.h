@@ -32,7 +32,13 @@ std::string storyRecord(std::string_view plain);
 struct Written {
     std::string story;              // the whole story file; empty on problems
     std::vector<Problem> problems;
+    std::vector<Problem> warnings;  // slips that do not stop the writing; none when there are problems
 };
+// What a script (in Johab, without line-end bytes) holds that the player
+// will read otherwise than it seems meant: a $ that is no talk-animation
+// switch, a Hanja (no font), a PS or TS count past the end of the script or
+// over a command line. Each text starts with "warning: ".
+std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines);
 // Script lines already in Johab, without their line-end bytes.
 Written writeLines(const std::vector<std::string>& lines);
 // A UTF-8 script: lines end with LF (a CR before it is dropped); a last line
