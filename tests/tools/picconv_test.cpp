@@ -4,6 +4,7 @@
 #include "screenutil/screenutil.h"
 #include "story/story.h"
 #include "tools/storywriter/storywriter.h"
+#include "tools/limitedrun.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -519,28 +520,9 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
     EXPECT_NE(o.err.find(path("CUT.DAT")), std::string::npos) << o.err;
 }
 
-// Runs picconv with files limited to `limit` bytes; a write past the limit
-// fails with EFBIG instead of ending the program.
-int runLimited(const std::string& args, rlim_t limit) {
-    std::string cmd = picconv() + " " + args + " >/dev/null 2>/dev/null";
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit rl{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> names(const fs::path& dir) {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
+// Runs picconv with files limited to `limit` bytes.
+int picconvLimited(const std::string& args, rlim_t limit) {
+    return runLimited(picconv() + " " + args + " >/dev/null 2>/dev/null", limit);
 }
 
 TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
@@ -557,7 +539,7 @@ TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
     ASSERT_TRUE(writePng(path("other.png"), pattern(300, 200, SIXTEEN)));
     ASSERT_EQ(run("add " + path("O.DAT") + " " + path("other.png")), 0);
     { std::ofstream(path("HUGE.PAL"), std::ios::binary) << std::string(4000 * 48, '\x11'); }
-    const std::vector<std::string> before = names(dir);
+    const std::vector<std::string> before = namesIn(dir);
     std::vector<std::vector<uint8_t>> old;
     for (const std::string& n : before) old.push_back(bytes(path(n)));
     struct Case {
@@ -578,8 +560,8 @@ TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        EXPECT_EQ(runLimited(c.args, c.limit), 1);
-        EXPECT_EQ(names(dir), before);
+        EXPECT_EQ(picconvLimited(c.args, c.limit), 1);
+        EXPECT_EQ(namesIn(dir), before);
         for (size_t k = 0; k < before.size(); k++)
             EXPECT_TRUE(bytes(path(before[k])) == old[k]) << before[k];
     }
@@ -598,7 +580,7 @@ TEST_F(Picconv, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
     fs::create_symlink(path("real/P.DAT"), path("L.DAT"));
     ASSERT_EQ(run("add " + path("L.DAT") + " " + path("small.png") + " --pal " + path("L.PAL")), 0);
     EXPECT_TRUE(fs::is_symlink(path("L.DAT")));
-    EXPECT_EQ(names(dir / "real"), std::vector<std::string>{"P.DAT"});
+    EXPECT_EQ(namesIn(dir / "real"), std::vector<std::string>{"P.DAT"});
     Output o = runOut("list " + path("real/P.DAT"));
     EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3) << o.out;
 
@@ -617,7 +599,7 @@ TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
     fs::create_directories(path("sub"));
     const std::vector<uint8_t> a = bytes(path("A.DAT"));
     ASSERT_EQ(a.size(), 48u);
-    const std::vector<std::string> before = names(dir);
+    const std::vector<std::string> before = namesIn(dir);
     struct Case {
         std::string args;
     } cases[] = {
@@ -638,7 +620,7 @@ TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
         EXPECT_EQ(o.code, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_NE(o.err.find("same file"), std::string::npos) << o.err;
-        EXPECT_EQ(names(dir), before);
+        EXPECT_EQ(namesIn(dir), before);
         EXPECT_EQ(bytes(path("A.DAT")), a);
     }
 }

@@ -17,6 +17,7 @@
 
 #include "story/storyformat.h"
 #include "tools/storywriter/storywriter.h"
+#include "tools/limitedrun.h"
 
 using namespace storywriter;
 
@@ -272,34 +273,6 @@ std::string fileText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs a shell command with files limited to `limit` bytes (0: no limit);
-// a write past the limit fails with EFBIG instead of ending the program.
-int runLimited(const std::string& cmd, rlim_t limit) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        if (limit) {
-            rlimit rl{limit, limit};
-            setrlimit(RLIMIT_FSIZE, &rl);
-        }
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The names in a folder but the runs' "err", so that a test sees what a run
-// left behind.
-std::vector<std::string> names(const fs::path& dir) {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != "err") v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 class StoryWriterFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -341,7 +314,7 @@ TEST_F(StoryWriterFiles, AFailedWriteLeavesTheOldFileByteForByte) {
         {"write " + p("new.txt") + " " + p("S.KIB"), "S.KIB", oldStory},
         {"read " + p("N.KIB") + " " + p("script.txt"), "script.txt", oldScript},
     };
-    std::vector<std::string> before = names(dir);
+    std::vector<std::string> before = namesIn(dir, "err");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         EXPECT_EQ(run(c.args, 4096), 1);
@@ -349,7 +322,7 @@ TEST_F(StoryWriterFiles, AFailedWriteLeavesTheOldFileByteForByte) {
         EXPECT_NE(fileText(dir / "err").find(p(c.file.c_str()) + ": cannot be written"), std::string::npos)
             << fileText(dir / "err");
         // No new file is left beside it.
-        EXPECT_EQ(names(dir), before);
+        EXPECT_EQ(namesIn(dir, "err"), before);
         // Without the limit the same run replaces the file.
         EXPECT_EQ(run(c.args), 0);
         EXPECT_FALSE(fileText(dir / c.file) == c.before);
@@ -373,7 +346,7 @@ TEST_F(StoryWriterFiles, ReplacingAFileKeepsItsModeAndWritesThroughALink) {
     ASSERT_EQ(run("write " + p("in.txt") + " " + p("T.KIB")), 0);
     EXPECT_TRUE(fs::is_symlink(dir / "T.KIB"));
     EXPECT_EQ(fileText(dir / "real/T.KIB"), writeScript("CLS\nEND\n").story);
-    EXPECT_EQ(names(dir / "real"), std::vector<std::string>{"T.KIB"});
+    EXPECT_EQ(namesIn(dir / "real", "err"), std::vector<std::string>{"T.KIB"});
 
     // A link to nothing is refused, and nothing is made.
     fs::create_symlink(dir / "real/none.KIB", dir / "U.KIB");

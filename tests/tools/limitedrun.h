@@ -1,0 +1,41 @@
+// Runs a tool as a shell command with files limited to a size, and lists
+// what a run left in a folder: a write past the limit fails with EFBIG as on
+// a full disk, instead of ending the program.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The exit code of `cmd` run with files limited to `limit` bytes (0: no
+// limit), -1 when it did not exit.
+inline int runLimited(const std::string& cmd, rlim_t limit) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (limit) {
+            rlimit rl{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The sorted names in a folder, but `except`.
+inline std::vector<std::string> namesIn(const std::filesystem::path& dir, const std::string& except = "") {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (except.empty() || e.path().filename() != except) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
