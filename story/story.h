@@ -13,8 +13,9 @@ int main(int argc, char* argv[]);
 
 // Story file reader and line tokenizer.
 void StoryFileOpen(uint8_t* filename);
-// Set when a story file could not be opened (StoryFileOpen said which on
-// standard error); the program then ends with exit code 1.
+// Set when a story file could not be opened or is not a story file
+// (StoryFileOpen said which on standard error); the program then ends with
+// exit code 1.
 extern bool STORYFILEFAILED;
 void StoryFileClose();
 int16_t GetString(uint8_t* string);

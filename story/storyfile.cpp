@@ -1,6 +1,6 @@
 // The story file reader and the line tokenizer. One story file is open at a
-// time; a file that could not be opened is said on standard error and reads
-// as a story without records.
+// time; a file that could not be opened, or that is not a story file, is said
+// on standard error and reads as a story without records.
 #include "story/story.h"
 #include "story/storyformat.h"
 
@@ -36,15 +36,23 @@ bool formName(const char* filename) {
     return true;
 }
 
-// One line on standard error naming the story file that could not be opened.
-void cannotOpen(const char* filename) {
+// One line on standard error naming a story file that cannot be played:
+// "game: cannot open the story file NAME.KIB", "game: NAME.KIB is not a story file".
+void cannotPlay(const char* before, const char* filename, const char* after) {
     size_t len = strnlen(filename, STORY_LINE_MAX);
     if (len > 0 && filename[len - 1] == ' ') len--;
     char said[STORY_LINE_MAX + 64];
-    int n = std::snprintf(said, sizeof said, "game: cannot open the story file %.*s%s\n", int(len), filename,
-                          STORY_EXTENSION);
+    int n = std::snprintf(said, sizeof said, "game: %s%.*s%s%s\n", before, int(len), filename, STORY_EXTENSION,
+                          after);
     pc::dos_write(2, said, unsigned(n));
     STORYFILEFAILED = true;
+}
+
+// A story file starts with the header text, its zero and the 0x1A byte.
+bool hasStoryHeader(FILE* fp) {
+    if (pc::fread(STRHEADER, 1, sizeof STRHEADER, fp) != sizeof STRHEADER) return false;
+    eof = pc::fgetc(fp);
+    return std::memcmp(STRHEADER, STORY_HEADER, STORY_HEADER_SIZE) == 0 && eof == STORY_HEADER_END;
 }
 
 }  // namespace
@@ -62,13 +70,17 @@ void StoryFileOpen(uint8_t* filename) {
     const char* name = filename ? reinterpret_cast<const char*>(filename) : "";
     if (formName(name)) stream = pc::fopen(STR, "rb");
     if (stream == nullptr) {
-        cannotOpen(name);
+        cannotPlay("cannot open the story file ", name, "");
         return;
     }
     std::fseek(stream, 0, SEEK_SET);
-    // The header and the 0x1A byte are passed over whatever they hold.
-    if (pc::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;
-    eof = pc::fgetc(stream);
+    // Anything else (an empty file, a header cut short, a GAME.SAV under a
+    // story's name) ends the story as a file that cannot be opened does,
+    // before a byte of it is taken for a line.
+    if (!hasStoryHeader(stream)) {
+        StoryFileClose();
+        cannotPlay("", name, " is not a story file");
+    }
 }
 
 int16_t GetString(uint8_t* string) {
