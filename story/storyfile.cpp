@@ -22,6 +22,7 @@ constexpr char STORY_EXTENSION[] = ".KIB";
 char STR[STORY_NAME_MAX + 1 + sizeof STORY_EXTENSION];
 uint8_t STRHEADER[STORY_HEADER_SIZE];
 int eof;
+long recordsRead;
 
 // The length of a line's text, never looking past a line buffer.
 size_t lineLength(const char* s) { return strnlen(s, STORY_LINE_BUFFER - 1); }
@@ -65,8 +66,21 @@ void StoryFileClose() {
     stream = nullptr;
 }
 
+bool StoryFileIsOpen() { return stream != nullptr; }
+
+STORYPLACE StoryPlace() {
+    STORYPLACE at{};
+    // The name as it was formed, less the blank a GT word brings along.
+    size_t n = 0;
+    for (size_t i = 0; STR[i] != 0 && n + 1 < sizeof at.file; i++)
+        if (STR[i] != ' ') at.file[n++] = STR[i];
+    at.line = recordsRead;
+    return at;
+}
+
 void StoryFileOpen(uint8_t* filename) {
     StoryFileClose();
+    recordsRead = 0;
     const char* name = filename ? reinterpret_cast<const char*>(filename) : "";
     if (formName(name)) stream = pc::fopen(STR, "rb");
     if (stream == nullptr) {
@@ -88,6 +102,7 @@ int16_t GetString(uint8_t* string) {
     if (stream == nullptr) return -1;
     int n = pc::fgetc(stream);
     if (n == EOF) return -1;
+    recordsRead++;
     // A record longer than a line is cut to a line, and the rest of it is
     // read past so that the next record is found where it starts.
     size_t keep = size_t(n) < STORY_LINE_MAX ? size_t(n) : STORY_LINE_MAX;
