@@ -29,9 +29,12 @@ std::string folded(const char* text) {
 
 void sayRead(const STORYPLACE& at, int16_t read, uint32_t record, const char* kind, const char* file) {
     char text[2 * STORY_LINE_BUFFER + 64];
-    if (read == GDF_NOFILE) std::snprintf(text, sizeof text, "cannot open the %s file %s", kind, file);
-    else if (read == GDF_NORECORD) std::snprintf(text, sizeof text, "cannot read %s record %u of %s", kind, unsigned(record), file);
-    else return;
+    if (read == GDF_NOFILE)
+        std::snprintf(text, sizeof text, "cannot open the %s file %s", kind, file);
+    else if (read == GDF_NORECORD)
+        std::snprintf(text, sizeof text, "cannot read %s record %u of %s", kind, unsigned(record), file);
+    else
+        return;
     StoryWarning(at, text);
 }
 

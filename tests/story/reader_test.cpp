@@ -73,7 +73,8 @@ TEST_F(Reader, FileWithoutTheStoryHeaderIsSaidAndHasNoRecords) {
         writeFile(std::string(c.name) + ".KIB", c.bytes);
         testing::internal::CaptureStderr();
         open(c.name);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("game: ") + c.name + ".KIB is not a story file\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("game: ") + c.name + ".KIB is not a story file\n");
         EXPECT_TRUE(STORYFILEFAILED);
         EXPECT_EQ(next(), "<end>");
     }

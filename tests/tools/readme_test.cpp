@@ -180,7 +180,8 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
             if (c.line.rfind("mkdir ", 0) == 0) script += scriptsOf(c.line.substr(6));
             script += "printf '" + MARK + "%d\\n' $status\n";
         }
-        fs::path sh = tree / ("session" + std::to_string(k) + ".sh"), out = tree / ("session" + std::to_string(k) + ".out");
+        std::string base = "session" + std::to_string(k);
+        fs::path sh = tree / (base + ".sh"), out = tree / (base + ".out");
         std::ofstream(sh) << script;
         std::string cmd = "/bin/sh '" + sh.string() + "' >'" + out.string() + "'";
         int status = std::system(cmd.c_str());
