@@ -122,7 +122,7 @@ TEST_F(StoryFolder, SlipsInAStoryAreSaidOnceWithTheirLineAndChangeNothingElse) {
          "game: S.KIB line 4: cannot open the palette file NOPE.PAL\n"
          "game: S.KIB line 5: cannot read palette record 5 of KIB.PAL\n"
          "game: S.KIB line 7: cannot open the picture file AVERYLONGNAME.DAT\n",
-         0x6419d2642e9fec2aull},
+         0x143934088c05c4e0ull},
         {"full screens",
          "PM THEME.MID\nSPI NOPE.DAT SCENE.PAL\nSPI SCENE.DAT NOPE.PAL\nSPI FACE.DAT SCENE.PAL\n"
          "SPI SCENE.DAT SHORT.PAL\nSPI SCENE.DAT KIB.PAL\nPS 1\nHello\n",
@@ -130,25 +130,25 @@ TEST_F(StoryFolder, SlipsInAStoryAreSaidOnceWithTheirLineAndChangeNothingElse) {
          "game: S.KIB line 3: cannot open the palette file NOPE.PAL\n"
          "game: S.KIB line 4: cannot read picture record 3 of FACE.DAT\n"
          "game: S.KIB line 5: cannot read palette record 1 of SHORT.PAL\n",
-         0x56edf1f727876802ull},
+         0x1ae96a45788e52beull},
         {"talk animation frames",
          "PM THEME.MID\nTAS 0\nFRAME 24 250 FACE.DAT 0\nFRAME 24 250 NOPE.DAT 1\nFRAME 24 250 FACE.DAT 5\n"
          "TS 1\n$0Hello there, hello$0\nTAE 0\nEND\n",
          "game: S.KIB line 4: cannot open the picture file NOPE.DAT\n"
          "game: S.KIB line 5: cannot read picture record 5 of FACE.DAT\n",
-         0x8f5579757f6e7d73ull},
+         0x95dddc2394d1bda2ull},
         {"tunes",
          "PM THEME.MID\nPS 1\nOne\nPM NOPE.MID\nPS 1\nTwo\nPM BIG.MID\nPM TEXT.MID\nPM THEME.MID\nPS 1\nThree\n"
          "PM nope.mid\nEND\n",
          "game: S.KIB line 4: cannot open the MIDI file NOPE.MID\n"
          "game: S.KIB line 7: the MIDI file BIG.MID is too large to play (more than 1048576 bytes)\n"
          "game: S.KIB line 8: TEXT.MID is not a Standard MIDI File that can be played\n",
-         0x9647abe998b3d139ull},
+         0x8f7189ad1ca9f9e4ull},
         {"labels",
          "PM THEME.MID\nPS 1\nOne\nGT T START\n",
          "game: T.KIB line 2: cannot open the picture file NOPE.DAT\n"
          "game: T.KIB line 5: no line of T.KIB begins with the label NOWHERE\n",
-         0x2a62b8cf12348c6eull},
+         0x05f25aa89b55157aull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +168,7 @@ TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     WholeRun run = playHeadless(folder, "DEMO", keys(1000));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.said, "");
-    EXPECT_EQ(digest(run), 0x450a123a99cdc464ull) << std::hex << "0x" << digest(run);
+    EXPECT_EQ(digest(run), 0x486a716791ab0280ull) << std::hex << "0x" << digest(run);
 }
 
 }  // namespace

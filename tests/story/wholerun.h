@@ -1,5 +1,5 @@
-// Whole headless runs of the player in a child process, as `game NAME`
-// runs in a story's folder: what it said on standard error, its exit code,
+// Whole headless runs of the player, the program of this build run as
+// `game NAME` in a story's folder: what it said on standard error, its exit code,
 // its MIDI log and its screenshots.
 #pragma once
 
@@ -13,7 +13,7 @@ struct WholeRun {
     int exitCode = -1;
     std::string said;                 // standard error
     std::string midiLog;
-    std::vector<std::string> shots;   // "NAME:" and the PNG's bytes, in order
+    std::vector<std::string> shots;   // "NAME:" and the picture's RGB pixels, in order
 };
 
 // Plays story NAME in folder with the key script keys (none when empty).
