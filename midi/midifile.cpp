@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 #include "midi/midi.h"
 
 uchar* _tmpMidiPtr[MIDI_BLOCKS];

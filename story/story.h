@@ -31,6 +31,8 @@ void GetFileName(uint8_t* src, char* dest, size_t size, uint8_t num);
 // ASCII letters; texts shorter than n must end at the same place.
 bool SameLetters(const uint8_t* a, const uint8_t* b, size_t n);
 
+// Whether a story file is open (the last one opened could be, and has not
+// been closed since).
 bool StoryFileIsOpen();
 // Where the reader is: the story file and the number of the record last
 // read from it, which is the line of the script it was written from.
