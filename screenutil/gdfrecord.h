@@ -49,6 +49,20 @@ enum {
     GDF_LOADED = 1,
 };
 
+// What the last picture or palette read found, for a caller that says why
+// nothing was drawn: GDFLoadRecord and SPutGDF set the picture's, with the
+// first record they could not read, GDFReadPalette the palette's. Running
+// out of memory is no fault of the file: it leaves GDF_READ.
+enum {
+    GDF_READ = 0,       // what was asked for was there
+    GDF_NOFILE = 1,     // the file cannot be opened
+    GDF_NORECORD = 2,   // the record is not there whole, or is no picture
+};
+extern int16_t GDFPICTUREREAD;
+extern uint32_t GDFPICTURERECORD;
+extern int16_t GDFPALETTEREAD;
+extern uint32_t GDFPALETTERECORD;
+
 // Reads picture record num of the picture file name into a new far-heap
 // block; on GDF_LOADED *block holds a drawable screen image of *len bytes
 // that the caller gives back with pc::farfree. On every other result *block

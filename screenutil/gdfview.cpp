@@ -34,6 +34,13 @@ void setColours(const uint8_t* palname, uint32_t n) {
     for (int16_t i = 0; i < GDF_PALENTRIES; i++) hsetrgbpalette(hgetpalette(i), &RGB[i]);
 }
 
+// The first band of a full screen that could not be drawn.
+void bandNotRead(int16_t band) {
+    if (GDFPICTUREREAD != GDF_READ) return;
+    GDFPICTUREREAD = GDF_NORECORD;
+    GDFPICTURERECORD = uint32_t(band);
+}
+
 }  // namespace
 
 void PutGDF(int16_t x, int16_t y, uint8_t* name, uint8_t num, uint8_t* palname, uint8_t count) {
@@ -57,16 +64,27 @@ void SPutGDF(uint8_t* name, uint8_t* pal) {
     uint8_t GDF[13] = {0}, PAL[13] = {0};
     // A name too long for its buffer names no file.
     bool named = GDFCopyName(GDF, sizeof GDF, name);
-    if (pal != nullptr && GDFCopyName(PAL, sizeof PAL, pal)) setColours(PAL, 1);
+    if (pal != nullptr) {
+        if (GDFCopyName(PAL, sizeof PAL, pal)) {
+            setColours(PAL, 1);
+        } else {
+            GDFPALETTEREAD = GDF_NOFILE;
+            GDFPALETTERECORD = 1;
+        }
+    }
+    GDFPICTURERECORD = 0;
+    GDFPICTUREREAD = GDF_NOFILE;
     if (!named) return;
 
     FILE* fp = pc::fopen(reinterpret_cast<const char*>(GDF), "rb");
     if (fp == nullptr) return;
+    GDFPICTUREREAD = GDF_NORECORD;
     uint32_t SIZE;
     if (!GDFSeekRecord(fp, 0, &SIZE) || SIZE < GDF_IMAGEHEAD) {
         std::fclose(fp);
         return;
     }
+    GDFPICTUREREAD = GDF_READ;
     // One block, sized by band 0, serves all four bands; a longer band is
     // passed over rather than read past the block's end.
     uint32_t room = SIZE;
@@ -77,10 +95,20 @@ void SPutGDF(uint8_t* name, uint8_t* pal) {
     }
     int16_t step = int16_t((_CW->height - 1) / 4);
     for (int16_t i = 0; i < 4; i++) {
-        if (i > 0 && !GDFSeekRecord(fp, uint32_t(i), &SIZE)) break;
-        if (SIZE > room) continue;
-        if (std::fread(block, 1, SIZE, fp) != SIZE) break;
+        if (i > 0 && !GDFSeekRecord(fp, uint32_t(i), &SIZE)) {
+            bandNotRead(i);
+            break;
+        }
+        if (SIZE > room) {
+            bandNotRead(i);
+            continue;
+        }
+        if (std::fread(block, 1, SIZE, fp) != SIZE) {
+            bandNotRead(i);
+            break;
+        }
         if (GDFImageValid(block, SIZE)) hputimage(0, int16_t(step * i), block);
+        else bandNotRead(i);
     }
     std::fclose(fp);
     pc::farfree(block);

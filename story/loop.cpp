@@ -66,6 +66,7 @@ void MainLoop(uint8_t* file) {
     uint8_t command[STORY_LINE_BUFFER] = {};
 
     StartVar();
+    ClearStoryWarnings();
     StoryFileOpen(file);
     // At the end of the file the story ends as it is: its music plays on
     // into the credits.

@@ -19,5 +19,7 @@ void PutImageMenu(uint8_t* src) {
     char palname[NAME_BUFFER];
     GetFileName(src, palname, sizeof palname, 6);
     uint8_t palrecord = uint8_t(GetNumber(src, 7));
+    ForgetPictureReads();
     PutGDF(x, y, reinterpret_cast<uint8_t*>(imagename), record, reinterpret_cast<uint8_t*>(palname), palrecord);
+    SayPictureReads(src, 4, 6);
 }

@@ -14,5 +14,7 @@ void SPutImageMenu(uint8_t* src) {
     GetFileName(src, imagename, sizeof imagename, 2);
     char palname[NAME_BUFFER];
     GetFileName(src, palname, sizeof palname, 3);
+    ForgetPictureReads();
     SPutGDF(reinterpret_cast<uint8_t*>(imagename), reinterpret_cast<uint8_t*>(palname));
+    SayPictureReads(src, 2, 3);
 }

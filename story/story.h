@@ -13,8 +13,9 @@ int main(int argc, char* argv[]);
 
 // Story file reader and line tokenizer.
 void StoryFileOpen(uint8_t* filename);
-// Set when a story file could not be opened (StoryFileOpen said which on
-// standard error); the program then ends with exit code 1.
+// Set when a story file could not be opened or is not a story file
+// (StoryFileOpen said which on standard error); the program then ends with
+// exit code 1.
 extern bool STORYFILEFAILED;
 void StoryFileClose();
 int16_t GetString(uint8_t* string);
@@ -29,6 +30,32 @@ void GetFileName(uint8_t* src, char* dest, size_t size, uint8_t num);
 // Whether the first n bytes of two texts are equal, ignoring the case of
 // ASCII letters; texts shorter than n must end at the same place.
 bool SameLetters(const uint8_t* a, const uint8_t* b, size_t n);
+
+// Whether a story file is open (the last one opened could be, and has not
+// been closed since).
+bool StoryFileIsOpen();
+// Where the reader is: the story file and the number of the record last
+// read from it, which is the line of the script it was written from.
+struct STORYPLACE {
+    char file[16];   // NAME.KIB
+    long line;
+};
+STORYPLACE StoryPlace();
+
+// Warnings to the author on standard error, "game: NAME.KIB line N: text",
+// each text once in a run (ClearStoryWarnings starts a run); they cost the
+// machine no time.
+void ClearStoryWarnings();
+void StoryWarning(const STORYPLACE& at, const char* text);
+// Word num of a line as a name for a warning, without the blank behind it;
+// dest holds a line buffer.
+void NamedWord(uint8_t* src, uint8_t num, char* dest);
+// Around a picture call on the line last read: ForgetPictureReads before,
+// SayPictureReads after, to say which of the picture file (word
+// pictureWord) and the palette file (word paletteWord; 0 for none) or
+// their records could not be read.
+void ForgetPictureReads();
+void SayPictureReads(uint8_t* line, uint8_t pictureWord, uint8_t paletteWord);
 
 // Script loop and its handlers.
 extern int16_t MENUCOUNT;

@@ -1,6 +1,6 @@
 // The story file reader and the line tokenizer. One story file is open at a
-// time; a file that could not be opened is said on standard error and reads
-// as a story without records.
+// time; a file that could not be opened, or that is not a story file, is said
+// on standard error and reads as a story without records.
 #include "story/story.h"
 #include "story/storyformat.h"
 
@@ -22,6 +22,7 @@ constexpr char STORY_EXTENSION[] = ".KIB";
 char STR[STORY_NAME_MAX + 1 + sizeof STORY_EXTENSION];
 uint8_t STRHEADER[STORY_HEADER_SIZE];
 int eof;
+long recordsRead;
 
 // The length of a line's text, never looking past a line buffer.
 size_t lineLength(const char* s) { return strnlen(s, STORY_LINE_BUFFER - 1); }
@@ -36,15 +37,23 @@ bool formName(const char* filename) {
     return true;
 }
 
-// One line on standard error naming the story file that could not be opened.
-void cannotOpen(const char* filename) {
+// One line on standard error naming a story file that cannot be played:
+// "game: cannot open the story file NAME.KIB", "game: NAME.KIB is not a story file".
+void cannotPlay(const char* before, const char* filename, const char* after) {
     size_t len = strnlen(filename, STORY_LINE_MAX);
     if (len > 0 && filename[len - 1] == ' ') len--;
     char said[STORY_LINE_MAX + 64];
-    int n = std::snprintf(said, sizeof said, "game: cannot open the story file %.*s%s\n", int(len), filename,
-                          STORY_EXTENSION);
+    int n = std::snprintf(said, sizeof said, "game: %s%.*s%s%s\n", before, int(len), filename, STORY_EXTENSION,
+                          after);
     pc::dos_write(2, said, unsigned(n));
     STORYFILEFAILED = true;
+}
+
+// A story file starts with the header text, its zero and the 0x1A byte.
+bool hasStoryHeader(FILE* fp) {
+    if (pc::fread(STRHEADER, 1, sizeof STRHEADER, fp) != sizeof STRHEADER) return false;
+    eof = pc::fgetc(fp);
+    return std::memcmp(STRHEADER, STORY_HEADER, STORY_HEADER_SIZE) == 0 && eof == STORY_HEADER_END;
 }
 
 }  // namespace
@@ -57,18 +66,35 @@ void StoryFileClose() {
     stream = nullptr;
 }
 
+bool StoryFileIsOpen() { return stream != nullptr; }
+
+STORYPLACE StoryPlace() {
+    STORYPLACE at{};
+    // The name as it was formed, less the blank a GT word brings along.
+    size_t n = 0;
+    for (size_t i = 0; STR[i] != 0 && n + 1 < sizeof at.file; i++)
+        if (STR[i] != ' ') at.file[n++] = STR[i];
+    at.line = recordsRead;
+    return at;
+}
+
 void StoryFileOpen(uint8_t* filename) {
     StoryFileClose();
+    recordsRead = 0;
     const char* name = filename ? reinterpret_cast<const char*>(filename) : "";
     if (formName(name)) stream = pc::fopen(STR, "rb");
     if (stream == nullptr) {
-        cannotOpen(name);
+        cannotPlay("cannot open the story file ", name, "");
         return;
     }
     std::fseek(stream, 0, SEEK_SET);
-    // The header and the 0x1A byte are passed over whatever they hold.
-    if (pc::fread(STRHEADER, 1, sizeof STRHEADER, stream) != sizeof STRHEADER) return;
-    eof = pc::fgetc(stream);
+    // Anything else (an empty file, a header cut short, a GAME.SAV under a
+    // story's name) ends the story as a file that cannot be opened does,
+    // before a byte of it is taken for a line.
+    if (!hasStoryHeader(stream)) {
+        StoryFileClose();
+        cannotPlay("", name, " is not a story file");
+    }
 }
 
 int16_t GetString(uint8_t* string) {
@@ -76,6 +102,7 @@ int16_t GetString(uint8_t* string) {
     if (stream == nullptr) return -1;
     int n = pc::fgetc(stream);
     if (n == EOF) return -1;
+    recordsRead++;
     // A record longer than a line is cut to a line, and the rest of it is
     // read past so that the next record is found where it starts.
     size_t keep = size_t(n) < STORY_LINE_MAX ? size_t(n) : STORY_LINE_MAX;

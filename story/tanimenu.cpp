@@ -26,7 +26,10 @@ void TalkAniMenu(uint8_t* src) {
         uint8_t record = uint8_t(wordNumber(string, 5));
         char name[81] = {};
         GetOption(reinterpret_cast<char*>(string), name, 4);
-        if (slot < TALKANISLOTS) LoadTalkGDF(x, y, reinterpret_cast<uint8_t*>(name), record, slot, i);
+        if (slot >= TALKANISLOTS) continue;
+        ForgetPictureReads();
+        LoadTalkGDF(x, y, reinterpret_cast<uint8_t*>(name), record, slot, i);
+        SayPictureReads(string, 4, 0);
     }
 }
 

@@ -43,3 +43,38 @@ TEST_F(NamedFiles, FifoPicturesPalettesAndMusicAreMissing) {
 }
 
 }  // namespace
+
+TEST_F(NamedFiles, SlipsAreSaidOncePerNameInEachRun) {
+    writeFile("PIC.DAT", pictureRecord(8, 4, 9));
+    writeStory("S",
+               "PI 0 0 NOPE.DAT 0 NONE\n"
+               "PI 0 0 nope.dat 0 NONE\n"
+               "PI 0 0 PIC.DAT 1 NONE\n"
+               "PI 0 0 PIC.DAT 2 NONE\n"
+               "PI 0 0 PIC.DAT 1 NONE\n"
+               "PM NOPE.MID\n"
+               "GT S NOWHERE\n");
+    const std::string said =
+        "game: S.KIB line 1: cannot open the picture file NOPE.DAT\n"
+        "game: S.KIB line 3: cannot read picture record 1 of PIC.DAT\n"
+        "game: S.KIB line 4: cannot read picture record 2 of PIC.DAT\n"
+        "game: S.KIB line 6: cannot open the MIDI file NOPE.MID\n"
+        "game: S.KIB line 7: no line of S.KIB begins with the label NOWHERE\n";
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(playStory("S"), STORY_ENDED);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+    }
+}
+
+TEST_F(NamedFiles, FifosAreSaidAsFilesThatCannotBeOpened) {
+    fifo("PIPE.DAT");
+    fifo("PIPE.MID");
+    writeStory("S", "TAS 1\nFRAME 0 0 PIPE.DAT 0\nFRAME 0 0 PIPE.DAT 1\nFRAME 0 0 PIPE.DAT 2\nPM PIPE.MID\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(playStory("S"), STORY_ENDED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "game: S.KIB line 2: cannot open the picture file PIPE.DAT\n"
+              "game: S.KIB line 5: cannot open the MIDI file PIPE.MID\n");
+}

@@ -55,10 +55,42 @@ TEST_F(Reader, RecordsComeInOrderAndTheEndRepeats) {
     EXPECT_EQ(next(), "<end>");
 }
 
-TEST_F(Reader, HeaderIsReadPastWhateverItHolds) {
-    writeFile("ODD.KIB", std::string(27, 'x') + storyRecord("CLS" + END));
-    open("ODD");
-    EXPECT_EQ(next(), "CLS" + END);
+TEST_F(Reader, FileWithoutTheStoryHeaderIsSaidAndHasNoRecords) {
+    std::string random;
+    for (unsigned i = 0, v = 12345; i < 300; i++, v = v * 1103515245u + 12345u) random += char(v >> 16);
+    struct Case { const char* name; std::string bytes; } cases[] = {
+        {"EMPTY", ""},
+        {"CUT", storyHeader().substr(0, 20)},
+        {"NOEND", storyHeader().substr(0, STORY_HEADER_SIZE) + storyRecord("CLS" + END)},
+        {"ODD", std::string(27, 'x') + storyRecord("CLS" + END)},
+        {"LOWER", " kib soft  game data file" + std::string(1, '\0') + "\x1A" + storyRecord("CLS" + END)},
+        {"RANDOM", random},
+        {"SAVED", std::string(1000, '\0')},   // a GAME.SAV under a story's name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        STORYFILEFAILED = false;
+        writeFile(std::string(c.name) + ".KIB", c.bytes);
+        testing::internal::CaptureStderr();
+        open(c.name);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("game: ") + c.name + ".KIB is not a story file\n");
+        EXPECT_TRUE(STORYFILEFAILED);
+        EXPECT_EQ(next(), "<end>");
+    }
+    // A GT word keeps its blank; the name said has none.
+    STORYFILEFAILED = false;
+    testing::internal::CaptureStderr();
+    open("SAVED ");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: SAVED.KIB is not a story file\n");
+    // The header alone is a story without records, said nothing of.
+    STORYFILEFAILED = false;
+    writeFile("BARE.KIB", storyHeader());
+    testing::internal::CaptureStderr();
+    open("BARE");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(STORYFILEFAILED);
+    EXPECT_EQ(next(), "<end>");
 }
 
 TEST_F(Reader, EmptyRecordIsAnEmptyLineAndTheNextFollows) {
@@ -111,6 +143,7 @@ TEST_F(Reader, RecordCutShortByTheEndOfTheFileGivesWhatIsThere) {
     EXPECT_EQ(next(), "PS ");
     EXPECT_EQ(next(), "<end>");
 }
+
 
 TEST_F(Reader, FileShorterThanItsHeaderHasNoRecords) {
     writeFile("TINY.KIB", storyHeader().substr(0, 10));

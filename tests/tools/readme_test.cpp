@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +33,7 @@ struct Command {
 
 struct Example {
     std::vector<std::pair<std::string, std::string>> files;  // name, contents
-    std::vector<Command> session;
-    int sessions = 0;
+    std::vector<std::vector<Command>> sessions;
 };
 
 // The fenced blocks of one section: a block whose lines start with "$ " is
@@ -57,10 +58,10 @@ Example parseSection(const std::string& readme, const std::string& title) {
             }
             fenced = false;
             if (!block.empty() && block[0].rfind("$ ", 0) == 0) {
-                ex.sessions++;
+                std::vector<Command>& session = ex.sessions.emplace_back();
                 for (const std::string& l : block) {
-                    if (l.rfind("$ ", 0) == 0) ex.session.push_back({l.substr(2), ""});
-                    else ex.session.back().output += l + "\n";
+                    if (l.rfind("$ ", 0) == 0) session.push_back({l.substr(2), ""});
+                    else session.back().output += l + "\n";
                 }
             } else if (prose.size() > 3 && prose.substr(prose.size() - 2) == "`:") {
                 size_t open = prose.rfind('`', prose.size() - 3);
@@ -100,76 +101,156 @@ Shot readPng(const fs::path& path) {
     return s;
 }
 
+// The one screenshot of a key wait in a folder's shots.
+Shot pageShot(const fs::path& folder) {
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(folder / "shots"))
+        if (e.path().filename().string().find("-wait") != std::string::npos) shots.push_back(e.path());
+    EXPECT_EQ(shots.size(), 1u) << folder;
+    return shots.size() == 1 ? readPng(shots[0]) : Shot{};
+}
+
+// A colour as the display keeps it, six bits of each component.
+uint32_t dac(uint32_t rgb) { return (rgb >> 2) & 0x3F3F3F; }
+
+int litInStrip(const Shot& page, uint32_t colour) {
+    int lit = 0;
+    for (int r = 400; r < 464; r++)
+        for (int c = 0; c < 640; c++) lit += page.at(c, r) == colour;
+    return lit;
+}
+
 TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
     const char* src = std::getenv("GAME_SOURCE_DIR");
     const char* bin = std::getenv("GAME_BINARY_DIR");
     ASSERT_TRUE(src && bin);
     Example ex = parseSection(slurp(fs::path(src) / "README.md"), "Writing a story");
-    ASSERT_EQ(ex.sessions, 1) << "the section shows one session of commands";
-    ASSERT_FALSE(ex.files.empty()) << "the section shows the example's script";
-    ASSERT_GE(ex.session.size(), 3u);
+    ASSERT_EQ(ex.sessions.size(), 2u) << "the section shows two examples: a picture with its colours, a full screen";
+    ASSERT_EQ(ex.files.size(), 2u) << "the section shows each example's script";
 
     // A tree as the user has it after building: the programs in build/bin.
     fs::path tree = fs::temp_directory_path() / ("readme-example-" + std::to_string(getpid()));
     fs::remove_all(tree);
     fs::create_directories(tree / "build/bin");
     fs::create_directory_symlink(fs::path(src) / "tools", tree / "tools");
+    fs::create_directory_symlink(fs::path(src) / "assets", tree / "assets");
     fs::create_symlink(fs::path(bin) / "game", tree / "build/bin/game");
     fs::create_symlink(fs::path(bin) / "tools/storywriter/storywriter", tree / "build/bin/storywriter");
     fs::create_symlink(fs::path(bin) / "tools/picconv/picconv", tree / "build/bin/picconv");
-    std::string pi;
+    // The scripts wait beside the tree until a session makes their folder,
+    // as the author writes one once the folder is there.
+    fs::path drafts = tree.string() + "-drafts";
+    fs::remove_all(drafts);
+    std::map<std::string, std::string> pi;   // folder, its script's PI line
     for (const auto& [name, text] : ex.files) {
-        fs::create_directories((tree / name).parent_path());
-        std::ofstream(tree / name, std::ios::binary) << text;
+        fs::create_directories((drafts / name).parent_path());
+        std::ofstream(drafts / name, std::ios::binary) << text;
         std::istringstream lines(text);
         for (std::string l; std::getline(lines, l);)
-            if (l.rfind("PI ", 0) == 0) pi = l;
+            if (l.rfind("PI ", 0) == 0) pi[fs::path(name).parent_path().string()] = l;
+    }
+    auto scriptsOf = [&](const std::string& folder) {
+        std::string copy;
+        for (const auto& [name, text] : ex.files)
+            if (fs::path(name).parent_path() == folder)
+                copy += "cp '" + (drafts / name).string() + "' '" + (tree / name).string() + "'\n";
+        return copy;
+    };
+    std::string made;
+    for (const auto& session : ex.sessions)
+        for (const Command& c : session)
+            if (c.line.rfind("mkdir ", 0) == 0) made += " " + c.line.substr(6) + " ";
+    for (const auto& [name, text] : ex.files) {
+        std::string folder = fs::path(name).parent_path().string();
+        EXPECT_NE(made.find(" " + folder + " "), std::string::npos) << "the example makes the folder " << folder;
     }
 
-    // One shell runs the commands in turn; a mark after each one carries
-    // its exit status and divides the output.
+    // One shell for each session, from the top of the tree, runs the
+    // commands in turn; a mark after each one carries its exit status and
+    // divides the output.
     const std::string MARK = "\x1e" "done ";
-    std::string script = "unset GAME_VIDEO GAME_KEYS GAME_SHOTS GAME_MIDI GAME_MACHINE GAME_SCALE DISPLAY\n"
-                         "exec 2>&1\ncd '" + tree.string() + "'\n";
-    for (const Command& c : ex.session) script += c.line + "\nprintf '" + MARK + "%d\\n' $?\n";
-    std::ofstream(tree / "session.sh") << script;
-    std::string cmd = "/bin/sh '" + (tree / "session.sh").string() + "' >'" + (tree / "session.out").string() + "'";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    std::string out = slurp(tree / "session.out");
-    size_t from = 0;
-    for (const Command& c : ex.session) {
-        SCOPED_TRACE("$ " + c.line);
-        size_t mark = out.find(MARK, from);
-        ASSERT_NE(mark, std::string::npos) << out;
-        EXPECT_EQ(out.substr(from, mark - from), c.output);
-        size_t end = out.find('\n', mark);
-        EXPECT_EQ(out.substr(mark + MARK.size(), end - mark - MARK.size()), "0");
-        from = end + 1;
+    for (size_t k = 0; k < ex.sessions.size(); k++) {
+        SCOPED_TRACE("session " + std::to_string(k + 1));
+        const std::vector<Command>& session = ex.sessions[k];
+        ASSERT_GE(session.size(), 3u);
+        std::string script = "unset GAME_VIDEO GAME_KEYS GAME_SHOTS GAME_MIDI GAME_MACHINE GAME_SCALE DISPLAY\n"
+                             "exec 2>&1\ncd '" + tree.string() + "'\n";
+        for (const Command& c : session) {
+            script += c.line + "\nstatus=$?\n";
+            if (c.line.rfind("mkdir ", 0) == 0) script += scriptsOf(c.line.substr(6));
+            script += "printf '" + MARK + "%d\\n' $status\n";
+        }
+        std::string base = "session" + std::to_string(k);
+        fs::path sh = tree / (base + ".sh"), out = tree / (base + ".out");
+        std::ofstream(sh) << script;
+        std::string cmd = "/bin/sh '" + sh.string() + "' >'" + out.string() + "'";
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        std::string said = slurp(out);
+        size_t from = 0;
+        for (const Command& c : session) {
+            SCOPED_TRACE("$ " + c.line);
+            size_t mark = said.find(MARK, from);
+            ASSERT_NE(mark, std::string::npos) << said;
+            EXPECT_EQ(said.substr(from, mark - from), c.output);
+            size_t end = said.find('\n', mark);
+            EXPECT_EQ(said.substr(mark + MARK.size(), end - mark - MARK.size()), "0");
+            from = end + 1;
+        }
     }
 
-    // The page of text: the picture where the PI line puts it, in the colours
-    // of its PNG, and the text in the strip at the bottom.
-    int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(pi.c_str(), "PI %d %d", &x, &y), 2) << pi;
-    std::vector<fs::path> shots;
-    for (const auto& e : fs::recursive_directory_iterator(tree))
-        if (e.path().extension() == ".png" && e.path().filename().string().find("-wait") != std::string::npos)
-            shots.push_back(e.path());
-    ASSERT_EQ(shots.size(), 1u);
-    Shot page = readPng(shots[0]);
-    ASSERT_EQ(page.w, 640);
-    ASSERT_EQ(page.h, 480);
+    // The first example's page: the picture where the PI line puts it, in
+    // the colours of its PNG, and the text in the strip at the bottom.
     Shot face = readPng(fs::path(src) / "tools/picconv/sample.png");
     ASSERT_GT(face.w, 0);
-    for (int r = 0; r < face.h; r++)
-        for (int c = 0; c < face.w; c++) ASSERT_EQ(page.at(x + c, y + r), face.at(c, r)) << c << "," << r;
-    EXPECT_EQ(page.at(x - 1, y), 0u);
-    int lit = 0;
-    for (int r = 400; r < 464; r++)
-        for (int c = 0; c < 640; c++) lit += page.at(c, r) == 0xFFFFFF;
-    EXPECT_GT(lit, 200);
+    {
+        ASSERT_EQ(pi.count("hello"), 1u);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(pi["hello"].c_str(), "PI %d %d", &x, &y), 2) << pi["hello"];
+        Shot page = pageShot(tree / "hello");
+        ASSERT_EQ(page.w, 640);
+        ASSERT_EQ(page.h, 480);
+        for (int r = 0; r < face.h; r++)
+            for (int c = 0; c < face.w; c++) ASSERT_EQ(page.at(x + c, y + r), face.at(c, r)) << c << "," << r;
+        EXPECT_EQ(page.at(x - 1, y), 0u);
+        EXPECT_GT(litInStrip(page, 0xFFFFFF), 200);
+    }
+
+    // The second: the full screen in its own colours wherever neither the
+    // face nor the strip is, the face drawn in them, and light text.
+    {
+        ASSERT_EQ(pi.count("village"), 1u);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(pi["village"].c_str(), "PI %d %d", &x, &y), 2) << pi["village"];
+        Shot page = pageShot(tree / "village");
+        Shot screen = readPng(tree / "village/village.png");
+        ASSERT_EQ(page.w, 640);
+        ASSERT_EQ(page.h, 480);
+        ASSERT_EQ(screen.w, 640);
+        // The screen's 16 colours: palette record 1, which SPI sets.
+        std::string pal = slurp(tree / "village/VILLAGE.PAL");
+        ASSERT_EQ(pal.size(), 96u);
+        std::set<uint32_t> colours;
+        for (int i = 0; i < 16; i++) {
+            const unsigned char* e = reinterpret_cast<const unsigned char*>(pal.data()) + 48 + 3 * i;
+            colours.insert(dac(uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2]));
+        }
+        for (int r = 0; r < 480; r++)
+            for (int c = 0; c < 640; c++) {
+                bool inFace = c >= x && c < x + face.w && r >= y && r < y + face.h;
+                if (!inFace && r < 389) ASSERT_EQ(dac(page.at(c, r)), dac(screen.at(c, r))) << c << "," << r;
+            }
+        int changed = 0;
+        for (int r = 0; r < face.h; r++)
+            for (int c = 0; c < face.w; c++) {
+                EXPECT_EQ(colours.count(dac(page.at(x + c, y + r))), 1u) << "the face is in the screen's colours";
+                changed += dac(page.at(x + c, y + r)) != dac(screen.at(x + c, y + r));
+            }
+        EXPECT_GT(changed, face.w * face.h / 4) << "the face is drawn";
+        EXPECT_GT(litInStrip(page, 0xFFFFFF), 200) << "colour 15 (FCFCFC) shows as white";
+    }
     fs::remove_all(tree);
+    fs::remove_all(drafts);
 }
 
 }  // namespace

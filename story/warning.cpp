@@ -1,0 +1,76 @@
+// Warnings for a story's author: a line that names a picture, palette, tune
+// or label that cannot be had is said on standard error, once for each thing
+// named, with the story file and the line where it was first met.
+//
+// They are written by the host, not through the machine's DOS, so that a
+// story with a slip in it takes the same machine time as it would without
+// the word said.
+#include "story/story.h"
+#include "story/storyformat.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "screenutil/gdfrecord.h"
+
+namespace {
+
+std::vector<std::string> said;
+
+// Names ignore case, as on DOS: FACE.DAT and face.dat are one file.
+std::string folded(const char* text) {
+    std::string s = text;
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+void sayRead(const STORYPLACE& at, int16_t read, uint32_t record, const char* kind, const char* file) {
+    char text[2 * STORY_LINE_BUFFER + 64];
+    if (read == GDF_NOFILE)
+        std::snprintf(text, sizeof text, "cannot open the %s file %s", kind, file);
+    else if (read == GDF_NORECORD)
+        std::snprintf(text, sizeof text, "cannot read %s record %u of %s", kind, unsigned(record), file);
+    else
+        return;
+    StoryWarning(at, text);
+}
+
+}  // namespace
+
+void ClearStoryWarnings() { said.clear(); }
+
+void StoryWarning(const STORYPLACE& at, const char* text) {
+    std::string key = folded(text);
+    for (const std::string& s : said)
+        if (s == key) return;
+    said.push_back(key);
+    std::string line = "game: " + std::string(at.file) + " line " + std::to_string(at.line) + ": " + text + "\n";
+    std::fflush(stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void NamedWord(uint8_t* src, uint8_t num, char* dest) {
+    GetOption(reinterpret_cast<char*>(src), dest, num);
+    size_t len = std::strlen(dest);
+    if (len > 0 && dest[len - 1] == ' ') dest[len - 1] = 0;
+}
+
+void ForgetPictureReads() {
+    GDFPICTUREREAD = GDF_READ;
+    GDFPALETTEREAD = GDF_READ;
+}
+
+void SayPictureReads(uint8_t* line, uint8_t pictureWord, uint8_t paletteWord) {
+    STORYPLACE at = StoryPlace();
+    char name[STORY_LINE_BUFFER];
+    if (paletteWord != 0) {
+        NamedWord(line, paletteWord, name);
+        sayRead(at, GDFPALETTEREAD, GDFPALETTERECORD, "palette", name);
+    }
+    NamedWord(line, pictureWord, name);
+    sayRead(at, GDFPICTUREREAD, GDFPICTURERECORD, "picture", name);
+}
