@@ -6,10 +6,6 @@
 // every chunk must lie inside it.
 #include "midi/midiplay.h"
 
-#include <sys/stat.h>
-
-#include <string>
-
 #include "midi/midi.h"
 
 uchar* _tmpMidiPtr[MIDI_BLOCKS];
@@ -159,13 +155,7 @@ int StartMusic(char* fn)
     case MIDI_PLAYING: return MUSIC_PLAYS;
     case MIDI_NO_FILE: return MUSIC_NO_FILE;
     case MIDI_REFUSED: return MUSIC_NOT_MIDI;
-    case MIDI_CANNOT_LOAD: {
-        // Looked at from outside the machine, at no cost to its time.
-        struct stat st;
-        std::string path = pc::hostPath(fn);
-        bool large = !path.empty() && ::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > MIDI_MAX_FILE;
-        return large ? MUSIC_TOO_LARGE : MUSIC_UNREADABLE;
-    }
+    case MIDI_CANNOT_LOAD: return midiFileLength > long(MIDI_MAX_FILE) ? MUSIC_TOO_LARGE : MUSIC_UNREADABLE;
     default: return MUSIC_NO_SOUND;
     }
 }

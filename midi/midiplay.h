@@ -24,6 +24,7 @@ constexpr ULONG MIDI_MAX_FILE = MIDI_BLOCKS * MIDI_BLOCK_SIZE;   // 1,048,576
 extern uchar* _tmpMidiPtr[MIDI_BLOCKS];
 // Length of the loaded file; no read goes at or past it.
 extern ULONG midiFileSize;
+extern long midiFileLength;   // of the file the last play opened, -1 when unknown
 
 // ================================================================ player state
 

@@ -26,6 +26,8 @@ static int loadMidiFile(FILE* fp, ULONG fs)
     return 0;
 }
 
+long midiFileLength;
+
 static long fileLength(FILE* fp)
 {
     if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
@@ -39,6 +41,7 @@ int playMidiData(char* fn)
     FILE* fp = pc::fopen(fn, "rb");
     if (!fp) return MIDI_NO_FILE;
     long fs = fileLength(fp);
+    midiFileLength = fs;
 
     if (flagMidiPlay == 1) endMidiPlay();
     freeMidiBlocks();   // a song that ended by itself left its blocks

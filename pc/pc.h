@@ -186,6 +186,9 @@ size_t fread(void* buf, size_t size, size_t n, FILE* f);
 
 // DOS write to a handle (INT 21h AH=40h); handle 2 is standard error.
 int dos_write(int handle, const void* buf, unsigned n);
+// A line for the person at the host, on its standard error, written from
+// outside the machine: it costs no machine time and is no work.
+void hostNote(const char* text, unsigned n);
 
 void* malloc(size_t size);
 void free(void* p);

@@ -109,18 +109,23 @@ int getch() {
     return consoleGetch();
 }
 
-int dos_write(int handle, const void* buf, unsigned n) {
-    cost(COST_DOS);
-    if (handle != 1 && handle != 2) return -1;
+static unsigned writeAll(int handle, const char* p, unsigned n) {
     std::fflush(handle == 1 ? stdout : stderr);
-    const char* p = static_cast<const char*>(buf);
     unsigned done = 0;
     while (done < n) {
         ssize_t w = ::write(handle, p + done, n - done);
         if (w <= 0) break;
         done += unsigned(w);
     }
-    return int(done);
+    return done;
 }
+
+int dos_write(int handle, const void* buf, unsigned n) {
+    cost(COST_DOS);
+    if (handle != 1 && handle != 2) return -1;
+    return int(writeAll(handle, static_cast<const char*>(buf), n));
+}
+
+void hostNote(const char* text, unsigned n) { writeAll(2, text, n); }
 
 }  // namespace pc

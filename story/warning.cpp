@@ -2,7 +2,7 @@
 // or label that cannot be had is said on standard error, once for each thing
 // named, with the story file and the line where it was first met.
 //
-// They are written by the host, not through the machine's DOS, so that a
+// They are written outside the machine, not through its DOS, so that a
 // story with a slip in it takes the same machine time as it would without
 // the word said.
 #include "story/story.h"
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/pc.h"
 #include "screenutil/gdfrecord.h"
 
 namespace {
@@ -48,9 +49,7 @@ void StoryWarning(const STORYPLACE& at, const char* text) {
         if (s == key) return;
     said.push_back(key);
     std::string line = "game: " + std::string(at.file) + " line " + std::to_string(at.line) + ": " + text + "\n";
-    std::fflush(stderr);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    pc::hostNote(line.data(), unsigned(line.size()));
 }
 
 void NamedWord(uint8_t* src, uint8_t num, char* dest) {

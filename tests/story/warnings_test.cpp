@@ -168,7 +168,8 @@ TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     WholeRun run = playHeadless(folder, "DEMO", keys(1000));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.said, "");
-    EXPECT_EQ(digest(run), 0x486a716791ab0280ull) << std::hex << "0x" << digest(run);
+    // Taken before the warnings, with the fade in that ends on the saved colours.
+    EXPECT_EQ(digest(run), 0xdbbf1e70bad9ef20ull) << std::hex << "0x" << digest(run);
 }
 
 }  // namespace
