@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,34 @@ std::string readFile(const fs::path& p) {
     return ss.str();
 }
 
+// What the jamo font's header says of an input file: "N bytes, FNV-1a 64 X".
+std::string inputDescription(const fs::path& path) {
+    std::string data = readFile(path);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (unsigned char c : data) hash = (hash ^ c) * 0x100000001B3ull;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%016llX", (unsigned long long)hash);
+    return std::to_string(data.size()) + " bytes, FNV-1a 64 " + buf;
+}
+
+// The inputs named in the header of a generated jamo font, by file name.
+std::map<std::string, std::string> inputsOf(const std::string& source) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(source);
+    std::string line;
+    const std::string tag = "// Input ";
+    while (std::getline(in, line)) {
+        if (line.rfind(tag, 0) != 0) continue;
+        size_t colon = line.find(": ", tag.size());
+        if (colon != std::string::npos) out[line.substr(tag.size(), colon - tag.size())] = line.substr(colon + 2);
+    }
+    return out;
+}
+
+// Rebuilds the four sources and compares them byte for byte, when the
+// installed Unifont and console font are the files the committed font was
+// built from (Debian moves both packages on; another version makes other
+// pieces, which is no fault of the committed font).
 TEST(FontBuilder, CommittedSourcesAreWhatTheBuilderMakes) {
     // ctest runs the tests in the build folder.
     const char* sourceEnv = std::getenv("GAME_SOURCE_DIR");
@@ -212,7 +241,20 @@ TEST(FontBuilder, CommittedSourcesAreWhatTheBuilderMakes) {
     fs::path binary = binaryEnv ? fs::path(binaryEnv) : fs::current_path();
     fs::path builder = binary / "tools/fontbuilder/fontbuilder";
     ASSERT_TRUE(fs::exists(builder));
-    if (!fs::exists(kConsoleFont)) GTEST_SKIP() << kConsoleFont << " is missing (Debian package console-data)";
+    auto committed = inputsOf(readFile(source / "hangul/font_han8gd1.cpp"));
+    std::string differs;
+    for (auto [path, package] : {std::pair{kUnifont, "unifont"}, std::pair{kConsoleFont, "console-data"}}) {
+        if (!fs::exists(path)) GTEST_SKIP() << path << " is missing (Debian package " << package << ")";
+        std::string name = fs::path(path).filename().string();
+        ASSERT_TRUE(committed.count(name)) << "hangul/font_han8gd1.cpp does not say which " << name
+                                           << " it was built from";
+        std::string installed = inputDescription(path);
+        if (installed != committed[name])
+            differs += std::string("\n  ") + path + " (Debian package " + package + ") is " + installed +
+                       "; the committed font was built from " + committed[name];
+    }
+    if (!differs.empty())
+        GTEST_SKIP() << "the installed inputs are not those of the committed font, which is not rebuilt:" << differs;
     fs::path out = fs::temp_directory_path() / ("fontbuilder_test_" + std::to_string(::getpid()));
     fs::create_directories(out);
     std::string command = builder.string() + " " + out.string() + " > " + (out / "report.txt").string();
