@@ -4,6 +4,7 @@
 // It prints how closely the composed syllables follow Unifont's and lists
 // the KS X 1001 syllables that do not read as themselves; --sheet draws the
 // composed KS X 1001 syllables beside Unifont's.
+#include "drawn.h"
 #include "glyph.h"
 #include "jamo.h"
 #include "quality.h"
@@ -135,7 +136,10 @@ int main(int argc, char** argv) {
     int rounds = 0;
     JamoFont jamo = fitJamo(syllables, kKsWeight, rounds);
     std::printf("jamo pieces fitted in %d rounds\n", rounds);
-    OptimiseStats stats = optimiseJamo(jamo, syllables, kPasses);
+    std::vector<bool> compound = drawCompoundPieces(jamo, syllables);
+    std::vector<bool> fixed = drawInitialsOverO(jamo, syllables);
+    for (size_t q = 0; q < fixed.size(); ++q) fixed[q] = fixed[q] || compound[q];
+    OptimiseStats stats = optimiseJamo(jamo, syllables, fixed, compound, kPasses);
     std::printf("searched: %d passes, %d moves\n", stats.passes, stats.moves);
     SyllableReader reader(syllables);
     printQuality("KS X 1001", measure(jamo, syllables, true));

@@ -12,4 +12,8 @@ struct OptimiseStats {
     int passes = 0, moves = 0;
 };
 
-OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllables, int maxPasses);
+// Pieces marked in `fixed` (by piece number, the order of the font block)
+// stay as they are; the syllables that use a piece marked in `leftOut` are
+// left out of the cost: they are drawn, not fitted.
+OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllables, const std::vector<bool>& fixed,
+                           const std::vector<bool>& leftOut, int maxPasses);
