@@ -96,17 +96,27 @@ int fragmentsOf(const std::array<uint16_t, 16>& g) {
                 one[size_t(y)] |= n;
             }
         }
+    // Pixels with exactly one neighbour; a pair is two of them next to each
+    // other. Counted four rows to a word.
     std::array<uint16_t, 16> single{};
-    int lone = 0, pairEnds = 0;
-    for (int y = 0; y < 16; ++y) {
-        lone += std::popcount(unsigned(g[size_t(y)] & ~one[size_t(y)]));
-        single[size_t(y)] = g[size_t(y)] & one[size_t(y)] & ~two[size_t(y)];
-    }
+    for (int y = 0; y < 16; ++y) single[size_t(y)] = g[size_t(y)] & one[size_t(y)] & ~two[size_t(y)];
+    std::array<uint16_t, 16> paired{};
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             if (!dx && !dy) continue;
-            for (int y = 0; y < 16; ++y) pairEnds += std::popcount(unsigned(single[size_t(y)] & shifted(single, dx, dy, y)));
+            for (int y = 0; y < 16; ++y) paired[size_t(y)] |= shifted(single, dx, dy, y);
         }
+    int lone = 0, pairEnds = 0;
+    for (int y = 0; y < 16; y += 4) {
+        uint64_t l = 0, p = 0;
+        for (int k = 0; k < 4; ++k) {
+            size_t r = size_t(y + k);
+            l |= uint64_t(uint16_t(g[r] & ~one[r])) << (16 * k);
+            p |= uint64_t(uint16_t(single[r] & paired[r])) << (16 * k);
+        }
+        lone += std::popcount(l);
+        pairEnds += std::popcount(p);
+    }
     return lone + pairEnds / 2;
 }
 
