@@ -62,9 +62,10 @@ Glyph16 initialOverWeo(const std::vector<Syllable>& syllables, int initial) {
 
 // ㅘ ㅙ ㅚ ㅢ: the strokes that Unifont's syllables with every initial but
 // ㄱ and ㅋ share over a ㄹ final, the ㅗ or ㅡ moved up so that its bar lies
-// on the bar row. The horizontal strokes are the pixels from the bar row's
-// height down in the columns the vertical strokes do not use above.
-Glyph16 lowVowel(const std::vector<Syllable>& syllables, int medial) {
+// on the bar row, with `stemRows` rows of the ㅗ stem over it. The
+// horizontal strokes are the pixels from the bar row's height down in the
+// columns the vertical strokes do not use above.
+Glyph16 lowVowel(const std::vector<Syllable>& syllables, int medial, int stemRows) {
     Glyph16 common;
     common.rows.fill(0xFFFF);
     for (int initial = 1; initial <= 19; ++initial)
@@ -80,7 +81,7 @@ Glyph16 lowVowel(const std::vector<Syllable>& syllables, int medial) {
         for (int y = 1; y <= kInitialEnd + 1; ++y) stem = stem || common.pixel(x, y);
         for (int y = 0; y < 16; ++y) (stem || y <= kInitialEnd ? vertical : horizontal).set(x, y, common.pixel(x, y));
     }
-    return vertical | region(shifted(horizontal, kBarRow - bar), kInitialEnd + 1, 15, 0, 15);
+    return vertical | region(shifted(horizontal, kBarRow - bar), kBarRow - stemRows, 15, 0, 15);
 }
 
 // ㅝ ㅞ ㅟ: Unifont's over ㅇ and a ㄴ final, without the two, down to the
@@ -131,14 +132,17 @@ std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>
         drawn[size_t(pieceNumber(0, 7, initial))] = true;
     }
     Glyph16 ieung = unifontOf(syllables, kIeung, kWeo, kNieunFinal) & font.initial[7][kIeung];
-    for (int medial : {kWa, kWae, kOe, kYi, kWeo, kWe, kWi}) {
-        Glyph16 g = medial == kWeo || medial == kWe || medial == kWi ? highVowel(syllables, medial, ieung)
-                                                                     : lowVowel(syllables, medial);
+    for (int medial : {kWa, kWae, kOe, kYi, kWeo, kWe, kWi})
         for (int set : {2, 3}) {
-            font.medial[set][medial] = g;
+            bool high = medial == kWeo || medial == kWe || medial == kWi;
+            // Under ㅇ a two-pixel ㅗ stem joins the ring and the bar into
+            // something like ㄱ (완 reads as 관); after ㄱ and ㅋ, whose
+            // stroke ends off the stem, one pixel is too short to be seen
+            // (괄 reads as 갈).
+            font.medial[set][medial] = high ? highVowel(syllables, medial, ieung)
+                                            : lowVowel(syllables, medial, set == 2 ? 2 : 1);
             drawn[size_t(pieceNumber(1, set, medial))] = true;
         }
-    }
     return drawn;
 }
 

@@ -13,8 +13,8 @@
 // initials over ㅝ ㅞ ㅟ (rows 0-4; ㅎ keeps a taller ring), the vowels
 // ㅝ ㅞ ㅟ of medial sets 2 and 3 are Unifont's over ㄴ (bar on row 7) with
 // a one-pixel ㅜ stem, and ㅘ ㅙ ㅚ ㅢ take Unifont's strokes with their ㅗ
-// or ㅡ moved up one row onto the same bar row, the ㅗ stem right under the
-// initial.
+// or ㅡ moved up one row onto the same bar row (a ㅗ stem of one pixel, of
+// two after ㄱ and ㅋ).
 // Returns, by piece number (0-343, the order of the font block), which
 // pieces these are; the search leaves them as drawn.
 std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>& syllables);
