@@ -5,7 +5,9 @@
 
 #include "jamo.h"
 
-// The most pixels a KS X 1001 syllable may differ from Unifont's.
+// The most pixels a KS X 1001 syllable that the search fits may differ
+// from Unifont's (the drawn compound vowels with a final, left out of the
+// search, go farther: their initial and vowel sit at one place for all).
 constexpr int kWorstAllowed = 24;
 
 struct OptimiseStats {
