@@ -4,6 +4,7 @@
 // It prints how closely the composed syllables follow Unifont's and lists
 // the KS X 1001 syllables that do not read as themselves; --sheet draws the
 // composed KS X 1001 syllables beside Unifont's.
+#include "drawn.h"
 #include "glyph.h"
 #include "jamo.h"
 #include "quality.h"
@@ -53,6 +54,23 @@ std::vector<std::string> lines16(const std::vector<Glyph16>& glyphs, const std::
         out.push_back(line);
     }
     return out;
+}
+
+// The line of the jamo font's header that names an input file by its size
+// and FNV-1a 64-bit hash, so that a rebuild can tell whether the installed
+// file is the one the committed font was made from.
+std::string inputLine(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    uint64_t hash = 0xCBF29CE484222325ull;
+    long size = 0;
+    for (int c; (c = std::fgetc(f)) != EOF; ++size) hash = (hash ^ uint64_t(c)) * 0x100000001B3ull;
+    std::fclose(f);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "// Input %s: %ld bytes, FNV-1a 64 %016llX\n", name.c_str(), size,
+                  (unsigned long long)hash);
+    return buf;
 }
 
 std::string hex(unsigned v, int digits) {
@@ -118,7 +136,10 @@ int main(int argc, char** argv) {
     int rounds = 0;
     JamoFont jamo = fitJamo(syllables, kKsWeight, rounds);
     std::printf("jamo pieces fitted in %d rounds\n", rounds);
-    OptimiseStats stats = optimiseJamo(jamo, syllables, kPasses);
+    std::vector<bool> compound = drawCompoundPieces(jamo, syllables);
+    std::vector<bool> fixed = drawInitialsOverO(jamo, syllables);
+    for (size_t q = 0; q < fixed.size(); ++q) fixed[q] = fixed[q] || compound[q];
+    OptimiseStats stats = optimiseJamo(jamo, syllables, fixed, compound, kPasses);
     std::printf("searched: %d passes, %d moves\n", stats.passes, stats.moves);
     SyllableReader reader(syllables);
     printQuality("KS X 1001", measure(jamo, syllables, true));
@@ -188,7 +209,8 @@ int main(int argc, char** argv) {
 
     const std::string fromUnifont = "// Glyphs derived from GNU Unifont (Debian package unifont).\n";
     bool ok = writeBlock(outDir + "/font_han8gd1.cpp",
-                         fromUnifont + "// Jamo pieces of the 8x4x4 layout: 8 initial, 4 medial, 4 final sets.\n",
+                         fromUnifont + "// Jamo pieces of the 8x4x4 layout: 8 initial, 4 medial, 4 final sets.\n" +
+                             inputLine(unifontPath) + inputLine(consolePath),
                          "uint8_t _HAN8GD1_font[344][32]", lines16(hanGlyphs, hanNames)) &&
               writeBlock(outDir + "/font_iks.cpp", fromUnifont + "// KS X 1001 symbols, rows 1-12.\n",
                          "uint8_t _IKS_font[1128][32]", lines16(ks, ksNames)) &&

@@ -1,6 +1,7 @@
 #include "optimise.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -21,8 +22,13 @@ constexpr long kKsPixel = 200;       // a pixel off in one
 constexpr long kOtherPixel = 1;      // a pixel off in another syllable
 // A piece's pixel with no neighbour, which a reader sees as a speck: the
 // search would otherwise set such pixels just to move a syllable away from
-// its rivals.
-constexpr long kLonePixel = 300000;
+// its rivals. No piece keeps one.
+constexpr long kLonePixel = 1000000000;
+// A KS X 1001 syllable's pixel with no neighbour, or two pixels that touch
+// only each other: a speck or a fragment where two pieces meet (a piece's
+// stroke end that its partner does not continue). Weighing the other
+// syllables' as well costs the common ones their shapes.
+constexpr long kFragment = 1000000000;
 // Rivals: the syllables whose Unifont glyph is within this many pixels of
 // the syllable's own (KS X 1001, others). A composed glyph k pixels off its
 // own can only be as near to a rival within 2k; the figures printed at the
@@ -42,11 +48,14 @@ struct Search {
     std::vector<std::array<uint8_t, 256>> target;    // Unifont's pixels by syllable
     std::vector<std::vector<uint8_t>> pixelOf;       // the same by pixel, then syllable
     std::vector<bool> ks;
+    std::vector<bool> counted;                       // in the cost: uses no piece left out
     std::vector<int> own;                            // pixels off its own glyph
     std::vector<size_t> rivalFrom;                   // offsets into rival/dist
     std::vector<int> rival;
     std::vector<int> dist;                           // composed glyph to each rival's
     std::vector<long> cost;
+    std::vector<std::array<uint16_t, 16>> composed;  // per syllable, its pixels now
+    std::vector<int> fragments;                      // and the fragments in them
     long total = 0;
 };
 
@@ -67,6 +76,49 @@ long costOf(const Search& st, int n, int margin) {
 }
 
 
+
+// The pixels of g with no set neighbour, and the pairs of pixels that
+// touch only each other.
+int fragmentsOf(const std::array<uint16_t, 16>& g) {
+    auto shifted = [&](const std::array<uint16_t, 16>& from, int dx, int dy, int y) -> uint16_t {
+        int sy = y - dy;
+        if (sy < 0 || sy > 15) return 0;
+        unsigned row = from[size_t(sy)];
+        return uint16_t(dx > 0 ? row >> dx : row << -dx);
+    };
+    std::array<uint16_t, 16> one{}, two{};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            for (int y = 0; y < 16; ++y) {
+                uint16_t n = shifted(g, dx, dy, y);
+                two[size_t(y)] |= one[size_t(y)] & n;
+                one[size_t(y)] |= n;
+            }
+        }
+    // Pixels with exactly one neighbour; a pair is two of them next to each
+    // other. Counted four rows to a word.
+    std::array<uint16_t, 16> single{};
+    for (int y = 0; y < 16; ++y) single[size_t(y)] = g[size_t(y)] & one[size_t(y)] & ~two[size_t(y)];
+    std::array<uint16_t, 16> paired{};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            for (int y = 0; y < 16; ++y) paired[size_t(y)] |= shifted(single, dx, dy, y);
+        }
+    int lone = 0, pairEnds = 0;
+    for (int y = 0; y < 16; y += 4) {
+        uint64_t l = 0, p = 0;
+        for (int k = 0; k < 4; ++k) {
+            size_t r = size_t(y + k);
+            l |= uint64_t(uint16_t(g[r] & ~one[r])) << (16 * k);
+            p |= uint64_t(uint16_t(single[r] & paired[r])) << (16 * k);
+        }
+        lone += std::popcount(l);
+        pairEnds += std::popcount(p);
+    }
+    return lone + pairEnds / 2;
+}
 
 bool covered(const Search& st, int n, int except, int p) {
     for (int q : st.pieces[size_t(n)])
@@ -99,6 +151,12 @@ long flip(Search& st, int q, int p) {
     for (int n : st.users[size_t(q)]) {
         if (covered(st, n, q, p)) continue;
         st.own[size_t(n)] += on != st.target[size_t(n)][size_t(p)] ? 1 : -1;
+        st.composed[size_t(n)][size_t(p / 16)] ^= uint16_t(0x8000u >> (p % 16));
+        if (st.ks[size_t(n)]) {
+            int fragments = fragmentsOf(st.composed[size_t(n)]);
+            delta += kFragment * (fragments - st.fragments[size_t(n)]);
+            st.fragments[size_t(n)] = fragments;
+        }
         int nearest = INT_MAX / 2;
         for (size_t k = st.rivalFrom[size_t(n)]; k < st.rivalFrom[size_t(n) + 1]; ++k) {
             st.dist[k] += on != st.pixelOf[size_t(p)][size_t(st.rival[k])] ? 1 : -1;
@@ -218,7 +276,8 @@ int strokeMoves(Search& st, int q) {
 
 }  // namespace
 
-OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllables, int maxPasses) {
+OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllables, const std::vector<bool>& fixed,
+                           const std::vector<bool>& leftOut, int maxPasses) {
     Search st;
     st.piece.resize(kPieces);
     auto load = [&](const Glyph16& g, int q) {
@@ -243,8 +302,11 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
         st.pieces[n] = {pieceIndex(0, kInitialSet[hf][s.medial], s.initial),
                         pieceIndex(1, kMedialSet[hf][s.initial], s.medial),
                         s.final ? pieceIndex(2, kFinalSet[hf][s.medial], s.final) : -1};
+        bool drawn = false;
+        for (int q : st.pieces[n]) drawn = drawn || (q >= 0 && leftOut[size_t(q)]);
         for (int q : st.pieces[n])
-            if (q >= 0) st.users[size_t(q)].push_back(int(n));
+            if (q >= 0 && !drawn) st.users[size_t(q)].push_back(int(n));
+        st.counted.push_back(!drawn);
         for (int p = 0; p < 256; ++p) st.target[n][size_t(p)] = s.glyph.pixel(p % 16, p / 16);
         st.ks[n] = s.ks;
         glyph[n] = s.glyph;
@@ -275,6 +337,8 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
         Glyph16 g;
         for (int p = 0; p < 256; ++p) g.set(p % 16, p / 16, covered(st, int(n), -1, p));
         st.own[n] = distance(g, glyph[n]);
+        st.composed.push_back(g.rows);
+        st.fragments.push_back(fragmentsOf(g.rows));
         for (int r : rivals[n]) {
             st.rival.push_back(r);
             st.dist.push_back(distance(g, glyph[size_t(r)]));
@@ -284,13 +348,15 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
     for (size_t n = 0; n < count; ++n) {
         int nearest = INT_MAX / 2;
         for (size_t k = st.rivalFrom[n]; k < st.rivalFrom[n + 1]; ++k) nearest = std::min(nearest, st.dist[k]);
-        st.total += st.cost[n] = costOf(st, int(n), nearest);
+        st.cost[n] = st.counted[n] ? costOf(st, int(n), nearest) : 0;
+        st.total += st.cost[n];
     }
 
     OptimiseStats stats;
     for (; stats.passes < maxPasses; ++stats.passes) {
         int before = stats.moves;
         for (int q = 0; q < kPieces; ++q) {
+            if (fixed[size_t(q)]) continue;
             for (int p = 0; p < 256; ++p) {
                 if (!st.piece[size_t(q)][size_t(p)] && !wanted(st, q, p)) continue;
                 if (flip(st, q, p) < 0) ++stats.moves;
@@ -299,7 +365,8 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
             stats.moves += strokeMoves(st, q);
         }
         for (size_t n = 0; n < count; ++n)
-            if (st.ks[n] && st.own[n] > 0 && st.own[n] <= kExactReach) stats.moves += exactMoves(st, int(n));
+            if (st.counted[n] && st.ks[n] && st.own[n] > 0 && st.own[n] <= kExactReach)
+                stats.moves += exactMoves(st, int(n));
         std::printf("pass %d: %d moves, cost %ld\n", stats.passes, stats.moves - before, st.total);
         if (stats.moves == before) break;
     }
