@@ -168,8 +168,9 @@ TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     WholeRun run = playHeadless(folder, "DEMO", keys(1000));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.said, "");
-    // Taken before the warnings, with the fade in that ends on the saved colours.
-    EXPECT_EQ(digest(run), 0xdbbf1e70bad9ef20ull) << std::hex << "0x" << digest(run);
+    // Taken before the warnings, with the fade in that ends on the saved
+    // colours and the font's compound vowels drawn as whole strokes.
+    EXPECT_EQ(digest(run), 0xe7f1b4a27ff809f8ull) << std::hex << "0x" << digest(run);
 }
 
 }  // namespace
