@@ -170,7 +170,7 @@ TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     EXPECT_EQ(run.said, "");
     // Taken before the warnings, with the fade in that ends on the saved
     // colours and the font's compound vowels drawn as whole strokes.
-    EXPECT_EQ(digest(run), 0xe7f1b4a27ff809f8ull) << std::hex << "0x" << digest(run);
+    EXPECT_EQ(digest(run), 0x7939079e4d52adfdull) << std::hex << "0x" << digest(run);
 }
 
 }  // namespace

@@ -114,6 +114,17 @@ Glyph16 initialOver(const std::vector<Syllable>& syllables, int initial, std::in
     return r;
 }
 
+// A piece drawn by hand, one string of '#' and '.' for each row from the top.
+Glyph16 drawing(std::initializer_list<const char*> rows) {
+    Glyph16 g;
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; row[x]; ++x) g.set(x, y, row[x] == '#');
+        ++y;
+    }
+    return g;
+}
+
 int pieceNumber(int kind, int set, int jamo) {
     return kind == 0 ? set * 19 + jamo - 1 : kind == 1 ? 152 + set * 21 + jamo - 1 : 236 + set * 27 + jamo - 1;
 }
@@ -124,11 +135,16 @@ std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>
     std::vector<bool> drawn(344, false);
     for (int initial = 1; initial <= 19; ++initial) {
         font.initial[7][initial] = initialOverWeo(syllables, initial);
-        // Squeezed into five rows, ㅎ's ring reads as ㅍ (환 as 판): it
-        // keeps the ring it has over ㅘ, one row up, which still leaves a
-        // clear row over the bar.
+        // Between its bar and the vowel's, a ring of two rows' height reads
+        // as the sides of ㅍ (환 as 판): ㅎ hangs a flat ring a row under
+        // its bar, which its ㅗ stem joins.
         if (initial == kHieuh)
-            font.initial[7][initial] = shifted(region(unifontOf(syllables, kHieuh, kWa, kRieulFinal), 0, 6, 0, 10), -1);
+            font.initial[7][initial] = drawing({".....#",
+                                                "..#######",
+                                                "",
+                                                "....###",
+                                                "...#...#",
+                                                "....###"});
         drawn[size_t(pieceNumber(0, 7, initial))] = true;
     }
     Glyph16 ieung = unifontOf(syllables, kIeung, kWeo, kNieunFinal) & font.initial[7][kIeung];
@@ -155,5 +171,21 @@ std::vector<bool> drawInitialsOverO(JamoFont& font, const std::vector<Syllable>&
         font.initial[6][initial] = overO;
         drawn[size_t(pieceNumber(0, 6, initial))] = true;
     }
+    return drawn;
+}
+
+std::vector<bool> drawGiyeokBeforeVertical(JamoFont& font) {
+    std::vector<bool> drawn(344, false);
+    font.initial[0][kGiyeok] = drawing({"", "", "", "",
+                                        "...######",
+                                        "........#",
+                                        "........#",
+                                        "........#",
+                                        "........#",
+                                        "........#",
+                                        ".......#",
+                                        ".......#",
+                                        "......#"});
+    drawn[size_t(pieceNumber(0, 0, kGiyeok))] = true;
     return drawn;
 }

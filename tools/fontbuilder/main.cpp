@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
     JamoFont jamo = fitJamo(syllables, kKsWeight, rounds);
     std::printf("jamo pieces fitted in %d rounds\n", rounds);
     std::vector<bool> compound = drawCompoundPieces(jamo, syllables);
+    std::vector<bool> giyeok = drawGiyeokBeforeVertical(jamo);
+    for (size_t q = 0; q < compound.size(); ++q) compound[q] = compound[q] || giyeok[q];
     std::vector<bool> fixed = drawInitialsOverO(jamo, syllables);
     for (size_t q = 0; q < fixed.size(); ++q) fixed[q] = fixed[q] || compound[q];
     OptimiseStats stats = optimiseJamo(jamo, syllables, fixed, compound, kPasses);
