@@ -40,22 +40,27 @@ int lowestRow(const Glyph16& g) {
     return -1;
 }
 
+// The pixels that more than half of the glyphs set.
+Glyph16 majority(const std::vector<Glyph16>& glyphs) {
+    int votes[16][16] = {};
+    for (const Glyph16& g : glyphs)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) votes[y][x] += g.pixel(x, y);
+    Glyph16 r;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) r.set(x, y, 2 * votes[y][x] > int(glyphs.size()));
+    return r;
+}
+
 // The initial as Unifont draws it over ㅝ ㅞ ㅟ: the pixels of the upper
 // left that most of those syllables share, moved up to end on kInitialEnd
 // (ㄱ ㄲ ㅆ ㅋ reach a row lower there).
 Glyph16 initialOverWeo(const std::vector<Syllable>& syllables, int initial) {
-    int votes[16][16] = {};
-    int n = 0;
+    std::vector<Glyph16> shown;
     for (int medial : {kWeo, kWe, kWi})
-        for (int final : kSampleFinals) {
-            Glyph16 g = region(unifontOf(syllables, initial, medial, final), 0, kInitialEnd + 1, 0, 10);
-            ++n;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) votes[y][x] += g.pixel(x, y);
-        }
-    Glyph16 r;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) r.set(x, y, 2 * votes[y][x] > n);
+        for (int final : kSampleFinals)
+            shown.push_back(region(unifontOf(syllables, initial, medial, final), 0, kInitialEnd + 1, 0, 10));
+    Glyph16 r = majority(shown);
     int over = lowestRow(r) - kInitialEnd;
     return over > 0 ? shifted(r, -over) : r;
 }
@@ -99,19 +104,11 @@ Glyph16 highVowel(const std::vector<Syllable>& syllables, int medial, const Glyp
 // The pixels of the upper left (rows 0-6, columns 0-10) that most of the
 // Unifont syllables of `initial` with these vowels and any final share.
 Glyph16 initialOver(const std::vector<Syllable>& syllables, int initial, std::initializer_list<int> medials) {
-    int votes[16][16] = {};
-    int n = 0;
+    std::vector<Glyph16> shown;
     for (int medial : medials)
-        for (int final = 1; final <= 27; ++final) {
-            Glyph16 g = region(unifontOf(syllables, initial, medial, final), 0, 6, 0, 10);
-            ++n;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) votes[y][x] += g.pixel(x, y);
-        }
-    Glyph16 r;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) r.set(x, y, 2 * votes[y][x] > n);
-    return r;
+        for (int final = 1; final <= 27; ++final)
+            shown.push_back(region(unifontOf(syllables, initial, medial, final), 0, 6, 0, 10));
+    return majority(shown);
 }
 
 // A piece drawn by hand, one string of '#' and '.' for each row from the top.
