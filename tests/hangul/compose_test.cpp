@@ -148,8 +148,8 @@ TEST_F(Compose, InvalidRecordsLeaveTheBuffer) {
 }
 
 TEST_F(Compose, OneByteGlyphsPointIntoTheirFont) {
-    EXPECT_EQ(_emakefont('A', 16), _ENGGD5_font['A']);
-    EXPECT_EQ(_emakefont(0x141, 16), _ENGGD5_font['A']);   // only the low byte counts
+    EXPECT_EQ(_emakefont('A', 16), _ENGGD5_font[uint8_t('A')]);
+    EXPECT_EQ(_emakefont(0x141, 16), _ENGGD5_font[uint8_t('A')]);   // only the low byte counts
     EXPECT_EQ(_emakefont(0xA0, 16), nullptr);              // no EGR font
     uint8_t aux[94][16], egr[128][16];
     win.AUX = aux;

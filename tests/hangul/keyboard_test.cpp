@@ -59,7 +59,9 @@ TEST_P(Keyboard, KeyWordsBecomeKeyValues) {
         // The standard services hand cursor-block keys over already
         // translated, so only the enhanced BIOS shows where they came from.
         bool block = c.cursorBlock && enhanced();
-        if (!c.cursorBlock || enhanced()) EXPECT_EQ(rec->scan, c.scan);
+        if (!c.cursorBlock || enhanced()) {
+            EXPECT_EQ(rec->scan, c.scan);
+        }
         EXPECT_EQ((rec->flags & 0x4000) != 0, block);
         EXPECT_NE(rec->flags & 0x8000, 0);
         EXPECT_EQ(_lastkey, c.key);

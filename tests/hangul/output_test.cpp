@@ -418,7 +418,7 @@ TEST_F(Drawing, SyllablesAndLettersInBothModes) {
         hsetoutputmode(orMode ? &_putORfont16 : &_putfont16);
         auto ga = composed(0x88, 0x61);
         gfx::Planes want = with(before, ga.data(), 16, 16, 16, !orMode);
-        want = with(want, _ENGGD5_font['A'], 8, 32, 16, !orMode);
+        want = with(want, _ENGGD5_font[uint8_t('A')], 8, 32, 16, !orMode);
         gfx::load(before);
         hputsnxy(3, 2, -1, "\x88\x61" "A");
         EXPECT_TRUE(gfx::planes() == want) << (orMode ? "OR" : "replace");
@@ -473,12 +473,12 @@ TEST_F(Drawing, AttributesWorkOnACopy) {
         for (int i = 0; i < 16; ++i) g[i] = uint8_t(~g[i]);
     };
     uint8_t fontA[16];
-    std::copy(std::begin(_ENGGD5_font['A']), std::end(_ENGGD5_font['A']), fontA);
+    std::copy(std::begin(_ENGGD5_font[uint8_t('A')]), std::end(_ENGGD5_font[uint8_t('A')]), fontA);
     _CW->engattr.reverse = invert16;
     _CW->isnormattr = 0;
     hputsnpxy(0, 0, -1, "A");
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(std::equal(std::begin(fontA), std::end(fontA), _ENGGD5_font['A']));
+    EXPECT_TRUE(std::equal(std::begin(fontA), std::end(fontA), _ENGGD5_font[uint8_t('A')]));
     uint8_t inverted[16];
     for (int i = 0; i < 16; ++i) inverted[i] = uint8_t(~fontA[i]);
     EXPECT_TRUE(gfx::planes() == with(before, inverted, 8, 0, 0, true));

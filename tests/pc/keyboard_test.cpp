@@ -234,7 +234,9 @@ TEST_F(Machine, OnlyPollingAndReadingIsWaiting) {
         }
         EXPECT_EQ(h.waits > 0, b.wait);
         // Work between the polls keeps the clock from jumping ahead.
-        if (!b.wait) EXPECT_LT(pc::now() - start, uint64_t(pc::PIT_HZ) * 2);
+        if (!b.wait) {
+            EXPECT_LT(pc::now() - start, uint64_t(pc::PIT_HZ) * 2);
+        }
         pc::setHost(nullptr);
         std::fclose(f);
     }

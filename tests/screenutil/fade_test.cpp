@@ -69,8 +69,9 @@ TEST_F(FadeTest, OutThenInGivesTheSavedColoursBack) {
         SetOutRate(rate);
         SetInRate(rate);
         Fade_Out();
-        if (rate > 63)   // below that the last step, v x 1 / rate, is not yet black
+        if (rate > 63) {  // below that the last step, v x 1 / rate, is not yet black
             EXPECT_EQ(dac(), map(saved, [](uint8_t) { return uint8_t(0); })) << "rate " << rate;
+        }
         Fade_In();
         EXPECT_EQ(dac(), saved) << "rate " << rate;
     }

@@ -220,7 +220,9 @@ TEST_F(TalkAniInText, FramesCycleEveryFourTicksWhileTyping) {
     EXPECT_EQ(seen[0].second, 0);
     for (size_t i = 1; i < seen.size(); i++) {
         EXPECT_EQ(seen[i].second, int((i - 1) % 3) + 1) << i;
-        if (i > 1) EXPECT_EQ(seen[i].first - seen[i - 1].first, 4) << i;
+        if (i > 1) {
+            EXPECT_EQ(seen[i].first - seen[i - 1].first, 4) << i;
+        }
     }
     EXPECT_EQ(TALKANISTATE[0], 1);
     // The slot lies outside the strip: its last frame stays on the screen.

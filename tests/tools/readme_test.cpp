@@ -238,7 +238,9 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
         for (int r = 0; r < 480; r++)
             for (int c = 0; c < 640; c++) {
                 bool inFace = c >= x && c < x + face.w && r >= y && r < y + face.h;
-                if (!inFace && r < 389) ASSERT_EQ(dac(page.at(c, r)), dac(screen.at(c, r))) << c << "," << r;
+                if (!inFace && r < 389) {
+                    ASSERT_EQ(dac(page.at(c, r)), dac(screen.at(c, r))) << c << "," << r;
+                }
             }
         int changed = 0;
         for (int r = 0; r < face.h; r++)
