@@ -4,9 +4,11 @@
 #include "pc/pc.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -245,7 +247,7 @@ bool loadKeyScript(const std::string& path, KeyScript& script, std::string& erro
     // error and not an empty script; but no further than the bounds.
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        error = path + ": cannot be read";
+        error = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
     std::string text;
@@ -273,10 +275,10 @@ bool loadKeyScript(const std::string& path, KeyScript& script, std::string& erro
         }
         text.append(block, n);
         if (n < sizeof block) {
-            bool failed = std::ferror(f) != 0;
+            int why = std::ferror(f) ? errno : 0;
             std::fclose(f);
-            if (failed) {
-                error = path + ": cannot be read";
+            if (why) {
+                error = path + ": cannot be read: " + std::strerror(why);
                 return false;
             }
             break;

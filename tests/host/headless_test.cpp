@@ -456,8 +456,8 @@ TEST_F(Environment, KeyScriptsAndShotFoldersThatCannotWorkAreSaidAtOnce) {
     std::ofstream(file) << "x";
     struct Case { const char* variable; std::string value; const char* said; } cases[] = {
         {"GAME_KEYS", folder.string(), "is a folder, not a key script"},
-        {"GAME_KEYS", "/proc/self/mem", "cannot be read"},
-        {"GAME_KEYS", (folder / "none.txt").string(), "cannot be read"},
+        {"GAME_KEYS", "/proc/self/mem", "cannot be read: Input/output error"},
+        {"GAME_KEYS", (folder / "none.txt").string(), "cannot be read: No such file or directory"},
         {"GAME_SHOTS", "/proc/self", "cannot be written"},
         {"GAME_SHOTS", (file / "shots").string(), "cannot be made a folder"},
         {"GAME_SHOTS", file.string(), "cannot be made a folder"},
@@ -588,6 +588,10 @@ protected:
         argv.push_back(nullptr);
         host::runProgram(int(kept.size()), argv.data(), game::main);
     }
+    static void limitFileSize(rlim_t bytes) {
+        rlimit limit{bytes, bytes};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(98);
+    }
     std::vector<std::string> shots(const fs::path& dir) {
         std::vector<std::string> names;
         if (fs::is_directory(dir))
@@ -633,31 +637,74 @@ TEST_F(Player, GameSavWithASecondNameIsNotWrittenAndTheVariablesAreKept) {
     // it would skip END and jump to a story that is not there.
     story("VARS", {"VW 1 5", "VW 2 6", "VR 1", "VN 5 1", "END", "GT NOSUCH LABEL"});
     EXPECT_EXIT(play({"game", "VARS"}), ::testing::ExitedWithCode(0),
-                "^GAME.SAV cannot be written: story variables are kept for this run only\n$");
+                "^game: GAME.SAV cannot be written: story variables are kept for this run only\n$");
     std::ifstream in(outside);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the player's\n");
     fs::remove(outside);
 }
 
-TEST_F(Player, WithoutAStoryNameTheUsageComesBeforeAnythingElse) {
-    // No front end is set up and no setting looked at: no folder of
-    // screenshots made, no window tried, no setting refused.
+// The limit on the size of a file, as the shell's `ulimit -f` sets it, with
+// the signal it sends at its default: a GAME.SAV that cannot grow is said
+// once, and the story plays to its end on the variables kept.
+TEST_F(Player, GameSavPastTheFileSizeLimitIsSaidAndTheStoryPlaysOn) {
+    story("BIG", {"VW 40000 9", "VW 40001 8", "VR 40000", "VN 9 1", "END", "GT NOSUCH LABEL"});
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            limitFileSize(20 << 10);
+            play({"game", "BIG"});
+        },
+        ::testing::ExitedWithCode(0),
+        "^game: GAME.SAV cannot be written: story variables are kept for this run only\n$");
+    EXPECT_LE(fs::file_size(folder / "GAME.SAV"), 20u << 10);
+}
+
+// What the command line may hold, answered before anything else is done: no
+// front end is set up and no setting looked at, so no folder of screenshots
+// is made, no window tried, no setting refused.
+TEST_F(Player, CommandLinesThatNameNoOneStoryAreAnsweredBeforeAnythingElse) {
+    const std::string how = "game NAME plays the story file NAME.KIB";
+    struct Line { std::vector<std::string> args; int code; std::string out, err; } lines[] = {
+        {{"game"}, 1, "", "game: no story named (" + how + ")\n"},
+        {{"game", ""}, 1, "", "game: no story named (" + how + ")\n"},
+        {{"game", "A", "B"}, 1, "", "game: more than one story named (" + how + ")\n"},
+        {{"game", "--help", "B"}, 1, "", "game: more than one story named (" + how + ")\n"},
+        {{"game", "--help"}, 0, how + "\n", ""},
+        {{"game", "-h"}, 0, how + "\n", ""},
+    };
     fs::path dir = folder / "shots";
-    struct Case { const char* variable; const char* value; } cases[] = {
+    struct Setting { const char* variable; const char* value; } settings[] = {
         {"GAME_VIDEO", "headless"}, {"GAME_VIDEO", "window"}, {"GAME_VIDEO", "telly"},
         {"GAME_MACHINE", "amiga"},  {"GAME_KEYS", "/nonexistent/keys"}, {"GAME_SCALE", "0"},
     };
     ::setenv("GAME_SHOTS", dir.c_str(), 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
-        ::setenv(c.variable, c.value, 1);
-        for (std::vector<std::string> args : {std::vector<std::string>{"game"}, {"game", ""}})
-            EXPECT_EXIT(play(args), ::testing::ExitedWithCode(1),
-                        "^game: no story named \\(game NAME plays the story file NAME.KIB\\)\n$");
+    story("A", {"END"});
+    for (const Setting& s : settings) {
+        ::setenv(s.variable, s.value, 1);
+        for (const Line& l : lines) {
+            SCOPED_TRACE(std::string(s.variable) + "=" + s.value + ", " + std::to_string(l.args.size()) + " words");
+            fs::path out = folder / "out", err = folder / "err";
+            EXPECT_EXIT(
+                {
+                    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+                        std::_Exit(98);
+                    play(l.args);
+                },
+                ::testing::ExitedWithCode(l.code), "");
+            EXPECT_EQ(contents(out), l.out);
+            EXPECT_EQ(contents(err), l.err);
+        }
         EXPECT_FALSE(fs::exists(dir));
-        ::unsetenv(c.variable);
+        ::unsetenv(s.variable);
         ::setenv("GAME_VIDEO", "headless", 1);
     }
+}
+
+TEST_F(Player, AKeyScriptThatCannotBeReadSaysWhy) {
+    story("A", {"END"});
+    ::setenv("GAME_KEYS", "nokeys.txt", 1);
+    EXPECT_EXIT(play({"game", "A"}), ::testing::ExitedWithCode(host::EXIT_BAD_SETTINGS),
+                "^game: GAME_KEYS: nokeys.txt: cannot be read: No such file or directory\n$");
 }
 
 TEST_F(Player, StoryFilesThatCannotBeOpenedEndWithExitCodeOne) {

@@ -160,7 +160,7 @@ TEST(KeyScript, MissingFile) {
     KeyScript s;
     std::string error;
     EXPECT_FALSE(host::loadKeyScript("/nonexistent/keys.txt", s, error));
-    EXPECT_EQ(error, "/nonexistent/keys.txt: cannot be read");
+    EXPECT_EQ(error, "/nonexistent/keys.txt: cannot be read: No such file or directory");
 }
 
 }  // namespace
