@@ -40,14 +40,16 @@ public:
     int exitCode(int code) override;
 
     int shotsTaken() const { return shots_; }
-    size_t linesLeft() const { return options_.keys.lines.size() - next_; }
+    size_t linesLeft() const { return options_.keys.size() - next_; }
 
 private:
     void shot(const char* why);
-    void type(const KeyLine& line);
+    void type();
 
     HeadlessOptions options_;
-    size_t next_ = 0;
+    size_t next_ = 0;             // lines typed
+    KeyScript::Place place_;      // where the next line is read
+    KeyLine line_;                // the next line, while next_ < size()
     bool inWait_ = false;
     uint64_t waitStart_ = 0;
     int shots_ = 0;
