@@ -130,11 +130,14 @@ void Headless::idleUntil(uint64_t until) {
 
 void Headless::exiting(int) { shot("exit"); }
 
+bool closeMidiLog(MidiLog& log, const std::string& path) {
+    if (log.close()) return true;
+    std::fprintf(stderr, "game: GAME_MIDI: %s: the MIDI log could not be written\n", path.c_str());
+    return false;
+}
+
 void Headless::shutdown(int) {
-    if (!log_.close()) {
-        std::fprintf(stderr, "game: GAME_MIDI: %s: the MIDI log could not be written\n", options_.midiLog.c_str());
-        lost_ = true;
-    }
+    if (!closeMidiLog(log_, options_.midiLog)) lost_ = true;
 }
 
 int Headless::exitCode(int code) { return code == 0 && lost_ ? EXIT_OUTPUT_LOST : code; }

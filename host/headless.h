@@ -25,6 +25,10 @@ struct HeadlessOptions {
     uint64_t patience = 600ull * pc::PIT_HZ;
 };
 
+// Closes the MIDI log at the end of a run (either front end's); false, after
+// one line on standard error naming the file, when it could not be written.
+bool closeMidiLog(MidiLog& log, const std::string& path);
+
 class Headless : public pc::Host {
 public:
     // False (with the reason in `error`) when a file or folder it needs
