@@ -327,7 +327,7 @@ private:
         std::vector<std::string> words;
         if (!splitWords(line, words, error)) return false;
         if (words.empty()) return true;
-        KeyLine& k = line_keys_;
+        KeyLine& k = building_;
         k.when = KeyLine::When::Wait;
         k.at = 0;
         k.keys.clear();
@@ -374,7 +374,7 @@ private:
     }
 
     KeyScript& script_;
-    KeyLine line_keys_;
+    KeyLine building_;
     std::string line_;
     int number_ = 1;
     std::string tooLong_, wrong_;

@@ -74,6 +74,18 @@ TEST_F(HeadlessRun, KeysComeAtTheWaitsInOrder) {
     EXPECT_EQ(headless.linesLeft(), 0u);
 }
 
+// The keyboard holds 15 keys: a line of more says which line lost them.
+TEST_F(HeadlessRun, KeysPastTheFullBufferAreSaidWithTheirLine) {
+    start("Enter\n\n# twenty\n\"abcdefghijklmnopqrst\"\nEsc\n");
+    EXPECT_EQ(waitKey(), 0x1C0D);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(waitKey(), 0x1E61);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "game: key script line 4: the keyboard buffer is full, a key is lost\n");
+    for (int i = 1; i < 15; ++i) waitKey();
+    EXPECT_EQ(waitKey(), 0x011B);
+}
+
 TEST_F(HeadlessRun, PollingBetweenLinesGetsNothing) {
     start("Esc\n");
     for (int i = 0; i < 100; ++i) {
