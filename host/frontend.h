@@ -8,6 +8,8 @@
 //   GAME_KEYS      a key script (keyscript.h) for headless runs
 //   GAME_SHOTS     a folder for headless PNG screenshots
 //   GAME_MACHINE   the stand-in PC (machineFromText)
+//
+// Each setting is read from its text by settings.h.
 #pragma once
 
 #include "pc/pc.h"
@@ -30,23 +32,5 @@ bool chosenWindow();
 // virtual one headless unless GAME_MACHINE names the clock; false, after one
 // line on standard error, when GAME_MACHINE is wrong.
 bool chooseMachine(pc::Config& config);
-
-// A machine from words separated by commas. The first may name a profile:
-//   vga            VGA, display combination code 08h (the default)
-//   vga-mono, vga-0b, vga-0c     VGA with the code 07h, 0Bh, 0Ch
-//   vga-nodcc      VGA BIOS without the display-combination service, Z449 in its ROM
-//   vga-plain      VGA BIOS with neither
-//   ega            EGA, colour monitor, 256 KB, switch setting 9
-//   ega-64k, ega-128k, ega-mono
-//   hercules, mda, cga           (in text mode 7, 7 and 3)
-// and then settings:
-//   mode=HH        BIOS video mode at start, hexadecimal (00 = none kept)
-//   keyboard=enhanced|plain
-//   mpu=330|320|none|stuck|uart  (uart: left in UART mode, at 330h)
-//   memory=64k|128k|192k|256k    switch=N     (EGA)
-//   far=N, near=N  heap budgets in bytes (suffix k or m)
-//   clock=virtual|real
-// False with the reason in `error`.
-bool machineFromText(const std::string& text, pc::Config& config, std::string& error);
 
 }  // namespace host

@@ -43,6 +43,8 @@ bool canWriteIn(const std::string& folder) {
 bool Headless::start(HeadlessOptions options, std::string* error) {
     options_ = std::move(options);
     next_ = 0;
+    place_ = {};
+    options_.keys.next(place_, line_);
     inWait_ = false;
     shots_ = 0;
     lost_ = false;
@@ -76,15 +78,16 @@ void Headless::shot(const char* why) {
     }
 }
 
-void Headless::type(const KeyLine& line) {
-    for (uint16_t k : line.keys) {
+void Headless::type() {
+    for (uint16_t k : line_.keys) {
         if (!pc::keyboard().push(k)) {
             std::fprintf(stderr, "game: key script line %d: the keyboard buffer is full, a key is lost\n",
-                         line.line);
+                         line_.line);
             break;
         }
     }
     ++next_;
+    options_.keys.next(place_, line_);
     inWait_ = false;
 }
 
@@ -97,15 +100,14 @@ bool Headless::keyboardIdle(bool waiting) {
     } else if (!waiting) {
         inWait_ = false;
     }
-    if (next_ < options_.keys.lines.size()) {
-        const KeyLine& line = options_.keys.lines[next_];
+    if (next_ < options_.keys.size()) {
         bool due = false;
-        switch (line.when) {
+        switch (line_.when) {
         case KeyLine::When::Poll: due = true; break;
-        case KeyLine::When::Time: due = t >= line.at; break;
-        case KeyLine::When::Wait: due = waiting && t - waitStart_ >= line.at; break;
+        case KeyLine::When::Time: due = t >= line_.at; break;
+        case KeyLine::When::Wait: due = waiting && t - waitStart_ >= line_.at; break;
         }
-        if (due) type(line);
+        if (due) type();
         return true;
     }
     if (!waiting || t - waitStart_ < options_.patience) return true;
@@ -128,11 +130,14 @@ void Headless::idleUntil(uint64_t until) {
 
 void Headless::exiting(int) { shot("exit"); }
 
+bool closeMidiLog(MidiLog& log, const std::string& path) {
+    if (log.close()) return true;
+    std::fprintf(stderr, "game: GAME_MIDI: %s: the MIDI log could not be written\n", path.c_str());
+    return false;
+}
+
 void Headless::shutdown(int) {
-    if (!log_.close()) {
-        std::fprintf(stderr, "game: GAME_MIDI: %s: the MIDI log could not be written\n", options_.midiLog.c_str());
-        lost_ = true;
-    }
+    if (!closeMidiLog(log_, options_.midiLog)) lost_ = true;
 }
 
 int Headless::exitCode(int code) { return code == 0 && lost_ ? EXIT_OUTPUT_LOST : code; }

@@ -25,6 +25,10 @@ struct HeadlessOptions {
     uint64_t patience = 600ull * pc::PIT_HZ;
 };
 
+// Closes the MIDI log at the end of a run (either front end's); false, after
+// one line on standard error naming the file, when it could not be written.
+bool closeMidiLog(MidiLog& log, const std::string& path);
+
 class Headless : public pc::Host {
 public:
     // False (with the reason in `error`) when a file or folder it needs
@@ -40,14 +44,16 @@ public:
     int exitCode(int code) override;
 
     int shotsTaken() const { return shots_; }
-    size_t linesLeft() const { return options_.keys.lines.size() - next_; }
+    size_t linesLeft() const { return options_.keys.size() - next_; }
 
 private:
     void shot(const char* why);
-    void type(const KeyLine& line);
+    void type();
 
     HeadlessOptions options_;
-    size_t next_ = 0;
+    size_t next_ = 0;             // lines typed
+    KeyScript::Place place_;      // where the next line is read
+    KeyLine line_;                // the next line, while next_ < size()
     bool inWait_ = false;
     uint64_t waitStart_ = 0;
     int shots_ = 0;

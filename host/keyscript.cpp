@@ -4,11 +4,14 @@
 #include "pc/pc.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <sstream>
+#include <new>
+#include <string_view>
 
 namespace host {
 
@@ -62,7 +65,7 @@ bool parseSeconds(const std::string& text, uint64_t& counts) {
 }
 
 // Splits a line into words; a quoted text is one word that keeps its quotes.
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool splitWords(std::string_view line, std::vector<std::string>& words, std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
@@ -96,9 +99,49 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
         }
         size_t start = i;
         while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != '#') ++i;
-        words.push_back(line.substr(start, i - start));
+        words.emplace_back(line.substr(start, i - start));
     }
     return true;
+}
+
+
+// A packed line: a head byte, then what it says follows.
+//   bits 0-1   When
+//   bit 2      a time follows (the line's `at` is not 0)
+//   bit 3      the number of lines passed over follows (blank lines,
+//              remarks), when it is not 0
+//   bits 4-7   the count of keys, 1 to 15; 0: the count follows
+// Numbers follow as 7 bits a byte, low bits first, the top bit set on every
+// byte but the last. A key that a character types (a, Enter, Space) is that
+// character's byte; any other key is a 0 byte and its word, low byte first.
+constexpr uint8_t HAS_TIME = 1 << 2;
+constexpr uint8_t HAS_GAP = 1 << 3;
+constexpr int COUNT_SHIFT = 4;
+constexpr size_t COUNT_IN_HEAD = 15;
+
+void putNumber(std::vector<uint8_t>& code, uint64_t n) {
+    while (n >= 0x80) {
+        code.push_back(uint8_t(n | 0x80));
+        n >>= 7;
+    }
+    code.push_back(uint8_t(n));
+}
+
+uint64_t takeNumber(const std::vector<uint8_t>& code, size_t& at) {
+    uint64_t n = 0;
+    for (int shift = 0; at < code.size() && shift < 64; shift += 7) {
+        uint8_t b = code[at++];
+        n |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+    }
+    return n;
+}
+
+// The character whose key is `word`, or 0.
+uint8_t typedBy(uint16_t word) {
+    uint8_t c = uint8_t(word);
+    uint16_t typed;
+    return c != 0 && c < 0x80 && keyWordOfChar(char(c), typed) && typed == word ? c : 0;
 }
 
 }  // namespace
@@ -172,25 +215,122 @@ bool keyWordOf(const std::string& name, uint16_t& word) {
     return false;
 }
 
-bool parseKeyScript(const std::string& text, KeyScript& script, std::string& error) {
-    script.lines.clear();
-    std::istringstream in(text.rfind(BYTE_ORDER_MARK, 0) == 0 ? text.substr(3) : text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.size() > MAX_LINE) {
-            error = std::to_string(number) + LINE_TOO_LONG;
-            return false;
+void KeyScript::clear() {
+    code_.clear();
+    code_.shrink_to_fit();
+    count_ = 0;
+    lastLine_ = 0;
+}
+
+void KeyScript::add(const KeyLine& line) {
+    int number = line.line > lastLine_ ? line.line : lastLine_ + 1;
+    uint64_t gap = uint64_t(number - lastLine_ - 1);
+    size_t count = line.keys.size();
+    uint8_t head = uint8_t(line.when) & 3;
+    if (line.at != 0) head |= HAS_TIME;
+    if (gap != 0) head |= HAS_GAP;
+    if (count >= 1 && count <= COUNT_IN_HEAD) head |= uint8_t(count << COUNT_SHIFT);
+    code_.push_back(head);
+    if (gap != 0) putNumber(code_, gap);
+    if (line.at != 0) putNumber(code_, line.at);
+    if (count < 1 || count > COUNT_IN_HEAD) putNumber(code_, count);
+    for (uint16_t word : line.keys) {
+        if (uint8_t c = typedBy(word)) {
+            code_.push_back(c);
+        } else {
+            code_.push_back(0);
+            code_.push_back(uint8_t(word));
+            code_.push_back(uint8_t(word >> 8));
         }
+    }
+    lastLine_ = number;
+    ++count_;
+}
+
+bool KeyScript::next(Place& place, KeyLine& line) const {
+    size_t at = place.offset;
+    if (at >= code_.size()) return false;
+    uint8_t head = code_[at++];
+    line.when = KeyLine::When(head & 3);
+    uint64_t gap = head & HAS_GAP ? takeNumber(code_, at) : 0;
+    line.line = place.line + 1 + int(gap);
+    line.at = head & HAS_TIME ? takeNumber(code_, at) : 0;
+    size_t count = head >> COUNT_SHIFT;
+    if (count == 0) count = size_t(takeNumber(code_, at));
+    line.keys.clear();
+    for (size_t i = 0; i < count && at < code_.size(); ++i) {
+        uint8_t c = code_[at++];
+        uint16_t word = 0;
+        if (c != 0) {
+            keyWordOfChar(char(c), word);
+        } else if (at + 2 <= code_.size()) {
+            word = uint16_t(code_[at] | code_[at + 1] << 8);
+            at += 2;
+        }
+        line.keys.push_back(word);
+    }
+    place.offset = at;
+    place.line = line.line;
+    return true;
+}
+
+namespace {
+
+// Reads a script line by line as its text comes, packing each line at once:
+// the text itself is not kept. A line that is too long ends the reading; a
+// line that is wrong ends the packing, but the lines after it are still
+// measured, so that a reader of a file can say first that it is too long.
+class ScriptReader {
+public:
+    explicit ScriptReader(KeyScript& script) : script_(script) { script_.clear(); }
+
+    // False once a line is too long.
+    bool feed(const char* p, size_t n) {
+        while (n > 0 && tooLong_.empty()) {
+            const char* end = static_cast<const char*>(std::memchr(p, '\n', n));
+            size_t take = end ? size_t(end - p) : n;
+            line_.append(p, take);
+            if (line_.size() > MAX_LINE && (line_.size() > MAX_LINE + 3 || !bomFirst())) {
+                tooLong_ = std::to_string(number_) + LINE_TOO_LONG;
+                break;
+            }
+            if (!end) break;
+            endLine();
+            p += take + 1;
+            n -= take + 1;
+        }
+        return tooLong_.empty();
+    }
+
+    // The last line, when it has no line end.
+    void finish() {
+        if (tooLong_.empty() && !line_.empty()) endLine();
+    }
+
+    const std::string& tooLong() const { return tooLong_; }
+    const std::string& wrong() const { return wrong_; }
+
+private:
+    bool bomFirst() const { return number_ == 1 && line_.compare(0, 3, BYTE_ORDER_MARK) == 0; }
+
+    void endLine() {
+        if (bomFirst()) line_.erase(0, 3);
+        if (wrong_.empty()) {
+            std::string why;
+            if (!parseLine(line_, number_, why)) wrong_ = std::to_string(number_) + ": " + why;
+        }
+        line_.clear();
+        ++number_;
+    }
+
+    bool parseLine(std::string_view line, int number, std::string& error) {
         std::vector<std::string> words;
-        std::string why;
-        if (!splitWords(line, words, why)) {
-            error = std::to_string(number) + ": " + why;
-            return false;
-        }
-        if (words.empty()) continue;
-        KeyLine k;
+        if (!splitWords(line, words, error)) return false;
+        if (words.empty()) return true;
+        KeyLine& k = building_;
+        k.when = KeyLine::When::Wait;
+        k.at = 0;
+        k.keys.clear();
         k.line = number;
         size_t first = 0;
         const std::string& w0 = words[0];
@@ -200,7 +340,7 @@ bool parseKeyScript(const std::string& text, KeyScript& script, std::string& err
         } else if (w0[0] == '+' || w0[0] == '@') {
             k.when = w0[0] == '+' ? KeyLine::When::Wait : KeyLine::When::Time;
             if (!parseSeconds(w0.substr(1), k.at)) {
-                error = std::to_string(number) + ": bad time '" + w0 + "' (seconds, such as 2.5)";
+                error = "bad time '" + w0 + "' (seconds, such as 2.5)";
                 return false;
             }
             first = 1;
@@ -211,8 +351,7 @@ bool parseKeyScript(const std::string& text, KeyScript& script, std::string& err
                 for (size_t j = 1; j < w.size(); ++j) {
                     uint16_t word;
                     if (!keyWordOfChar(w[j], word)) {
-                        error = std::to_string(number) + ": no key types the character code " +
-                                std::to_string(static_cast<unsigned char>(w[j]));
+                        error = "no key types the character code " + std::to_string(static_cast<unsigned char>(w[j]));
                         return false;
                     }
                     k.keys.push_back(word);
@@ -221,18 +360,36 @@ bool parseKeyScript(const std::string& text, KeyScript& script, std::string& err
             }
             uint16_t word;
             if (!keyWordOf(w, word)) {
-                error = std::to_string(number) + ": unknown key name '" + w + "'";
+                error = "unknown key name '" + w + "'";
                 return false;
             }
             k.keys.push_back(word);
         }
         if (k.keys.empty()) {
-            error = std::to_string(number) + ": a time but no keys";
+            error = "a time but no keys";
             return false;
         }
-        script.lines.push_back(std::move(k));
+        script_.add(k);
+        return true;
     }
-    return true;
+
+    KeyScript& script_;
+    KeyLine building_;
+    std::string line_;
+    int number_ = 1;
+    std::string tooLong_, wrong_;
+};
+
+}  // namespace
+
+bool parseKeyScript(const std::string& text, KeyScript& script, std::string& error) {
+    ScriptReader reader(script);
+    reader.feed(text.data(), text.size());
+    reader.finish();
+    // A wrong line comes before any that is too long: the reading stops at
+    // a line that is too long.
+    error = !reader.wrong().empty() ? reader.wrong() : reader.tooLong();
+    return error.empty();
 }
 
 bool loadKeyScript(const std::string& path, KeyScript& script, std::string& error) {
@@ -245,48 +402,43 @@ bool loadKeyScript(const std::string& path, KeyScript& script, std::string& erro
     // error and not an empty script; but no further than the bounds.
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        error = path + ": cannot be read";
+        error = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    size_t lineLength = 0;
-    int lines = 1;
-    for (;;) {
-        char block[4096];
-        size_t n = std::fread(block, 1, sizeof block, f);
-        // The byte-order mark is no part of the first line.
-        size_t from = text.empty() && std::string(block, n).rfind(BYTE_ORDER_MARK, 0) == 0 ? 3 : 0;
-        for (size_t i = from; i < n; ++i) {
-            if (block[i] == '\n') {
-                lineLength = 0;
-                ++lines;
-            } else if (++lineLength > MAX_LINE) {
-                error = path + ":" + std::to_string(lines) + LINE_TOO_LONG;
-                std::fclose(f);
-                return false;
+    error.clear();
+    try {
+        ScriptReader reader(script);
+        size_t total = 0;
+        for (;;) {
+            char block[4096];
+            size_t n = std::fread(block, 1, sizeof block, f);
+            if (!reader.feed(block, n)) {
+                error = path + ":" + reader.tooLong();
+                break;
+            }
+            // The byte-order mark is no part of the script.
+            bool mark = total == 0 && n >= 3 && std::memcmp(block, BYTE_ORDER_MARK, 3) == 0;
+            total += mark ? n - 3 : n;
+            if (total > MAX_SCRIPT) {
+                error = path + ": longer than 64 MiB";
+                break;
+            }
+            if (n < sizeof block) {
+                if (std::ferror(f)) {
+                    error = path + ": cannot be read: " + std::strerror(errno);
+                    break;
+                }
+                reader.finish();
+                if (!reader.wrong().empty()) error = path + ":" + reader.wrong();
+                break;
             }
         }
-        if (text.size() + n > MAX_SCRIPT) {
-            error = path + ": longer than 64 MiB";
-            std::fclose(f);
-            return false;
-        }
-        text.append(block, n);
-        if (n < sizeof block) {
-            bool failed = std::ferror(f) != 0;
-            std::fclose(f);
-            if (failed) {
-                error = path + ": cannot be read";
-                return false;
-            }
-            break;
-        }
+    } catch (const std::bad_alloc&) {
+        error = path + ": too large to be held in memory";
     }
-    if (!parseKeyScript(text, script, error)) {
-        error = path + ":" + error;
-        return false;
-    }
-    return true;
+    std::fclose(f);
+    if (!error.empty()) script.clear();
+    return error.empty();
 }
 
 }  // namespace host

@@ -32,18 +32,42 @@
 namespace host {
 
 struct KeyLine {
-    enum class When { Wait, Poll, Time };
+    enum class When : uint8_t { Wait, Poll, Time };
     When when = When::Wait;
     uint64_t at = 0;    // Wait: how long the wait must have lasted; Time: the clock (PIT counts)
     std::vector<uint16_t> keys;
     int line = 0;       // in the script file
 };
 
-struct KeyScript {
-    std::vector<KeyLine> lines;
+// The lines of a script, packed one after the other into bytes, and read
+// back in order. A script of 64 MiB may hold tens of millions of lines, so a
+// line is not kept as a KeyLine of its own: one with a single letter and no
+// time takes two bytes, and no line takes much more than its text.
+class KeyScript {
+public:
+    // Where reading stands: the start is the first line.
+    struct Place {
+        size_t offset = 0;
+        int line = 0;
+    };
+
+    void clear();
+    // Appends a line; its number is after that of the line before.
+    void add(const KeyLine& line);
+    // The line at `place`, moving `place` past it; false at the end.
+    bool next(Place& place, KeyLine& line) const;
+    size_t size() const { return count_; }
+    // The bytes the packed lines take.
+    size_t bytes() const { return code_.size(); }
+
+private:
+    std::vector<uint8_t> code_;
+    size_t count_ = 0;
+    int lastLine_ = 0;
 };
 
-// Reads a script; false with "LINE: what is wrong" in `error`.
+// Reads a script; false with "LINE: what is wrong" in `error`, or when it
+// cannot be held in memory.
 bool parseKeyScript(const std::string& text, KeyScript& script, std::string& error);
 // The same from a file; the error then starts with the file's name.
 bool loadKeyScript(const std::string& path, KeyScript& script, std::string& error);

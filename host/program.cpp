@@ -4,7 +4,9 @@
 #include "host/frontend.h"
 #include "pc/pc.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -18,10 +20,22 @@ std::string currentFolder() {
     return ec ? "." : here.string();
 }
 
+// Whether the command line is one story name: not none, not several, and
+// not the question how to start the program (-h, --help), to which the entry
+// answers on its own.
+bool namesAStory(int argc, char* argv[]) {
+    if (argc != 2 || !argv || !argv[1] || !argv[1][0]) return false;
+    return std::strcmp(argv[1], "-h") != 0 && std::strcmp(argv[1], "--help") != 0;
+}
+
 }  // namespace
 
 void runProgram(int argc, char* argv[], int (*entry)(int, char**)) {
+    // A write past the file-size limit fails with EFBIG and is said like any
+    // other failed write, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string story = argc > 1 && argv && argv[1] ? argv[1] : "";
+    if (!namesAStory(argc, argv)) story.clear();
     pc::Config config;
     if (story.empty()) {
         // The entry only says how to start the program: no front end is set

@@ -40,7 +40,10 @@ struct _MIDIPLAY_ {
     int32_t currentTime;     // tick of this pass
     int32_t willPlayTime;    // tick of the next event due
     int16_t willPlayTrack;   // its track
-    int32_t timer0Divisor;   // counts per interrupt now in force, 1..65536
+    // The player's own record of the counts per interrupt, 1..65536, that a
+    // new pass resets to 65536; not always the rate the timer runs at, which
+    // is timer0Counts (two facts, kept apart on purpose).
+    int32_t timer0Divisor;
     uint16_t numOfTrack;     // tracks played, at most 32
     uint8_t allTrackEnd;     // 1 when every track has ended
 };
@@ -103,8 +106,9 @@ extern int32_t uSec;
 extern pc::isr_t oldTimerINT8;
 extern int32_t _currentDivisor;
 // The counts a period that the timer really runs at: what setTimer0 last
-// wrote (65536 for 0). MP's timer0Divisor says 65536 from the start of each
-// pass, while the timer keeps the last pass's rate until the first Set Tempo.
+// wrote (65536 for 0). Not the same fact as MP's timer0Divisor, the player's
+// own record: that says 65536 from the start of each pass, while the timer
+// keeps the last pass's rate until the first Set Tempo.
 extern int32_t timer0Counts;
 // endMidiPlay is tied to the program's exit once, at the first song.
 extern bool midiExitRegistered;

@@ -8,6 +8,9 @@
 #include "pc/pc.h"
 #include "screenutil/screenutil.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 constexpr int16_t VGA_640X480X16 = 3;
@@ -26,18 +29,28 @@ char LOGOPICTURE[] = "LOGO.DAT";
 char LOGOPALETTE[] = "KIB.PAL ";
 char LOGOTUNE[] = "LOGO.MID";
 char FAREWELLTUNE[] = "BYE.MID";
-const char USAGE[] = "game: no story named (game NAME plays the story file NAME.KIB)\n";
+// How to start the program: on standard output when asked for (-h,
+// --help), after what is wrong with the command line on standard error.
+const char USAGE[] = "game NAME plays the story file NAME.KIB";
 
 uint8_t* bytes(char* s) { return reinterpret_cast<uint8_t*>(s); }
+
+bool isWord(const char* arg, const char* word) { return std::strcmp(arg, word) == 0; }
+
+int usage(int handle, const char* wrong, int code) {
+    std::string line = wrong ? std::string("game: ") + wrong + " (" + USAGE + ")\n" : std::string(USAGE) + "\n";
+    pc::dos_write(handle, line.data(), unsigned(line.size()));
+    return code;
+}
 
 }  // namespace
 
 int game::main(int argc, char* argv[]) {
-    // Without a story name no story file can be named: say how to start it.
-    if (argc < 2 || argv == nullptr || argv[1] == nullptr || argv[1][0] == 0) {
-        pc::dos_write(2, USAGE, sizeof USAGE - 1);
-        return 1;
-    }
+    // Without one story name no story file can be named: say how to start it.
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr || argv[1][0] == 0)
+        return usage(2, "no story named", 1);
+    if (argc == 2 && (isWord(argv[1], "-h") || isWord(argv[1], "--help"))) return usage(1, nullptr, 0);
+    if (argc > 2) return usage(2, "more than one story named", 1);
     STORYFILEFAILED = false;
 
     linkhan(_stdhan_EGA_all_link);

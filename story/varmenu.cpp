@@ -19,7 +19,7 @@ namespace {
 
 constexpr int VARIABLES = 1000;
 char SAVEFILE[] = "GAME.SAV";
-const char CANNOT_WRITE[] = "GAME.SAV cannot be written: story variables are kept for this run only\n";
+const char CANNOT_WRITE[] = "game: GAME.SAV cannot be written: story variables are kept for this run only\n";
 
 uint8_t kept[65536];        // every offset a 16-bit number reaches
 bool fileHoldsAll = true;   // GAME.SAV holds every variable of this run
@@ -52,7 +52,9 @@ void fileFailed() {
     fileHoldsAll = false;
     if (told) return;
     told = true;
-    pc::dos_write(2, CANNOT_WRITE, unsigned(sizeof CANNOT_WRITE - 1));
+    // Said outside the machine, as the story's other warnings are: the run
+    // takes the same machine time as one whose file works.
+    pc::hostNote(CANNOT_WRITE, unsigned(sizeof CANNOT_WRITE - 1));
 }
 
 }  // namespace

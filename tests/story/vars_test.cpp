@@ -13,7 +13,7 @@
 
 namespace {
 
-const char CANNOT_WRITE[] = "GAME.SAV cannot be written: story variables are kept for this run only\n";
+const char CANNOT_WRITE[] = "game: GAME.SAV cannot be written: story variables are kept for this run only\n";
 
 class Vars : public StoryDir {
 protected:
@@ -129,6 +129,20 @@ TEST_F(Vars, SaveFileGoneKeepsWhatWasWrittenForTheRun) {
         run(ReadVarMenu, c.vr);
         EXPECT_EQ(VARCOUNT, c.value) << c.vr;
     }
+}
+
+// The line is said outside the machine: the write that says it takes the
+// machine time of one that does not.
+TEST_F(Vars, SayingTheLostFileTakesNoMachineTime) {
+    std::filesystem::remove(dir / "GAME.SAV");
+    testing::internal::CaptureStderr();
+    uint64_t t0 = pc::now();
+    run(WriteVarMenu, "VW 3 9");
+    uint64_t t1 = pc::now();
+    run(WriteVarMenu, "VW 4 9");
+    uint64_t t2 = pc::now();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
+    EXPECT_EQ(t1 - t0, t2 - t1);
 }
 
 TEST_F(Vars, UncreatableSaveFileKeepsVariablesForTheRun) {

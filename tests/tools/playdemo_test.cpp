@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -18,6 +19,17 @@ namespace {
 
 // An X display that no server serves.
 const char UNSERVED_DISPLAY[] = ":4711";
+
+// Every file under a folder with its size and time of change: what a run
+// that only reads the folder leaves as it was.
+std::map<std::string, std::string> filesUnder(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            files[e.path().string()] = std::to_string(e.file_size()) + " bytes, changed at " +
+                                       std::to_string(e.last_write_time().time_since_epoch().count());
+    return files;
+}
 
 // A display named that cannot be opened is the same as none: the window's
 // libraries (and what they leave behind under a sanitizer) must not change
@@ -32,6 +44,7 @@ TEST_P(PlayDemo, WithoutADisplayTheDemoPlaysHeadlessToItsEnd) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path shots = dir / "shots";
+    auto assetsBefore = filesUnder(source / "assets");
     std::string display = *GetParam() ? std::string("DISPLAY=") + GetParam() + " " : "";
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u GAME_VIDEO "
                       "-u GAME_KEYS -u GAME_SHOTS -u GAME_MIDI -u GAME_MACHINE " + display +
@@ -57,6 +70,10 @@ TEST_P(PlayDemo, WithoutADisplayTheDemoPlaysHeadlessToItsEnd) {
     }
     EXPECT_GE(waits, 10);
     EXPECT_TRUE(exitShot);
+    // The demo plays from a copy: nothing is written into the source tree
+    // (its GAME.SAV, which two runs at once would both write, included).
+    EXPECT_EQ(filesUnder(source / "assets"), assetsBefore);
+    EXPECT_FALSE(fs::exists(source / "assets/demo/GAME.SAV"));
     fs::remove_all(dir);
 }
 
