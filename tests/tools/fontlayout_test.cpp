@@ -1,0 +1,131 @@
+// The font builder's layout of the jamo font block, against the block the
+// screen library composes its syllables from and the labels of the
+// committed font source (which tools/font-reading reads the layout from).
+#include "hangul/hangul.h"
+#include "tools/fontbuilder/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kindName(JamoKind k) {
+    return k == JamoKind::initial ? "initial" : k == JamoKind::medial ? "medial" : "final";
+}
+
+TEST(FontLayout, EveryPieceHasOnePlaceInTheScreenLibrarysBlock) {
+    EXPECT_EQ(kPieces, int(std::extent_v<decltype(_HAN8GD1_font)>));
+    EXPECT_EQ(kInitialSets, _han8gd1.initial);
+    EXPECT_EQ(kMedialSets, _han8gd1.medial);
+    EXPECT_EQ(kFinalSets, _han8gd1.final);
+    std::set<int> places;
+    struct Kind {
+        JamoKind kind;
+        int sets, jamo;
+    } kinds[] = {{JamoKind::initial, kInitialSets, kInitialCount},
+                 {JamoKind::medial, kMedialSets, kMedialCount},
+                 {JamoKind::final, kFinalSets, kFinalCount}};
+    for (const Kind& k : kinds)
+        for (int set = 0; set < k.sets; ++set)
+            for (int jamo = 1; jamo <= k.jamo; ++jamo) {
+                Piece p{k.kind, set, jamo};
+                int n = pieceNumber(p);
+                ASSERT_TRUE(n >= 0 && n < kPieces) << kindName(k.kind) << " set " << set << " jamo " << jamo;
+                EXPECT_TRUE(places.insert(n).second) << n;
+                EXPECT_TRUE(pieceAt(n) == p) << n;
+            }
+    EXPECT_EQ(places.size(), size_t(kPieces));
+}
+
+TEST(FontLayout, SyllablesRunFromGaByInitialThenVowelThenFinal) {
+    struct Case {
+        const char* name;
+        uint32_t cp;
+        int initial, medial, final;
+    } cases[] = {
+        {"가", 0xAC00, 1, 1, 0},  {"각", 0xAC01, 1, 1, 1},  {"갛", 0xAC1B, 1, 1, 27}, {"개", 0xAC1C, 1, 2, 0},
+        {"기", 0xAE30, 1, 21, 0}, {"까", 0xAE4C, 2, 1, 0},  {"왕", 0xC655, 12, 10, 21}, {"힣", 0xD7A3, 19, 21, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = int(c.cp - 0xAC00);
+        EXPECT_EQ(syllableNumber(c.initial, c.medial, c.final), n);
+        SyllableJamo j = syllableJamo(n);
+        EXPECT_EQ(j.initial, c.initial);
+        EXPECT_EQ(j.medial, c.medial);
+        EXPECT_EQ(j.final, c.final);
+    }
+    EXPECT_EQ(kSyllables, 0xD7A3 - 0xAC00 + 1);
+    for (int n = 0; n < kSyllables; ++n) {
+        SyllableJamo j = syllableJamo(n);
+        ASSERT_EQ(syllableNumber(j.initial, j.medial, j.final), n);
+    }
+}
+
+// Every syllable the screen library composes is the pieces the layout
+// names for it, chosen by the library's set tables.
+TEST(FontLayout, TheScreenLibraryComposesEachSyllableFromThePiecesTheLayoutNames) {
+    window_t win = _defwin;
+    win.HAN = &_han8gd1;
+    window_t* saved = _CW;
+    _CW = &win;
+    int differ = 0;
+    for (int n = 0; n < kSyllables; ++n) {
+        SyllableJamo j = syllableJamo(n);
+        hcode_t rec{};
+        rec.type = 1;
+        rec.initial = uint8_t(0x80 + j.initial);
+        rec.medial = uint8_t(0xA0 + j.medial);
+        rec.final = uint8_t(0xC0 + j.final);
+        uint8_t shown[32] = {};
+        ASSERT_EQ(_hmakefont(shown, &rec, 32), 0) << n;
+        int hf = j.final ? 1 : 0;
+        Piece pieces[] = {{JamoKind::initial, _fontindex8x4x4[0][hf][j.medial], j.initial},
+                          {JamoKind::medial, _fontindex8x4x4[1][hf][j.initial], j.medial},
+                          {JamoKind::final, _fontindex8x4x4[2][hf][j.medial], j.final}};
+        uint8_t expect[32] = {};
+        for (const Piece& p : pieces)
+            if (p.jamo)
+                for (int k = 0; k < 32; ++k) expect[k] |= _HAN8GD1_font[pieceNumber(p)][k];
+        differ += std::memcmp(shown, expect, sizeof shown) != 0;
+    }
+    _CW = saved;
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(FontLayout, TheCommittedFontSourceLabelsEachPieceWithItsPlace) {
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(fs::path(source) / "hangul/font_han8gd1.cpp");
+    ASSERT_TRUE(in);
+    // "N: kind set S NAME"; a jamo has one name in every set.
+    const std::regex label(R"(//\s*(\d+): (initial|medial|final) set (\d+) (\S+))");
+    std::map<std::pair<JamoKind, int>, std::string> names;
+    int next = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, label)) continue;
+        ASSERT_LT(next, kPieces) << line;
+        Piece p = pieceAt(next);
+        EXPECT_EQ(std::stoi(m[1]), next) << line;
+        EXPECT_EQ(m[2].str(), kindName(p.kind)) << line;
+        EXPECT_EQ(std::stoi(m[3]), p.set) << line;
+        auto [it, first] = names.emplace(std::make_pair(p.kind, p.jamo), m[4].str());
+        EXPECT_TRUE(first || it->second == m[4].str()) << line;
+        ++next;
+    }
+    EXPECT_EQ(next, kPieces);
+}
+
+}  // namespace
