@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,54 @@ TEST(FontLayout, TheCommittedFontSourceLabelsEachPieceWithItsPlace) {
         ++next;
     }
     EXPECT_EQ(next, kPieces);
+}
+
+// tools/font-reading sets the built-in font's syllables as the screen
+// library composes them, from the layout the font source's labels give.
+TEST(FontLayout, FontReadingComposesEachSyllableAsTheScreenLibraryDoes) {
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+    const fs::path script = fs::path(source) / "tools/font-reading";
+    const fs::path font = fs::path(source) / "hangul/font_han8gd1.cpp";
+    // Every syllable's 16 rows in hex, a line each, in code order.
+    const std::string program =
+        "import sys; sys.dont_write_bytecode = True\n"
+        "import importlib.machinery, importlib.util\n"
+        "loader = importlib.machinery.SourceFileLoader('font_reading', sys.argv[1])\n"
+        "m = importlib.util.module_from_spec(importlib.util.spec_from_loader('font_reading', loader))\n"
+        "loader.exec_module(m)\n"
+        "g = m.load_builtin(sys.argv[2])\n"
+        "for cp in range(0xAC00, 0xD7A4): print(''.join('%04X' % r for r in g[chr(cp)]))\n";
+    const std::string command = "python3 -c \"" + program + "\" '" + script.string() + "' '" + font.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    ASSERT_EQ(pclose(pipe), 0) << out.substr(0, 400);
+
+    window_t win = _defwin;
+    win.HAN = &_han8gd1;
+    window_t* saved = _CW;
+    _CW = &win;
+    std::string expect;
+    for (int n = 0; n < kSyllables; ++n) {
+        SyllableJamo j = syllableJamo(n);
+        hcode_t rec{};
+        rec.type = 1;
+        rec.initial = uint8_t(0x80 + j.initial);
+        rec.medial = uint8_t(0xA0 + j.medial);
+        rec.final = uint8_t(0xC0 + j.final);
+        uint8_t glyph[32] = {};
+        _hmakefont(glyph, &rec, 32);
+        char hex[3];
+        for (uint8_t b : glyph) std::snprintf(hex, sizeof hex, "%02X", b), expect += hex;
+        expect += '\n';
+    }
+    _CW = saved;
+    EXPECT_TRUE(out == expect) << "font-reading's first syllable: " << out.substr(0, 64) << "\nthe screen library's: "
+                               << expect.substr(0, 64);
 }
 
 }  // namespace
