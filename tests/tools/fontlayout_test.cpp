@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,34 +74,40 @@ TEST(FontLayout, SyllablesRunFromGaByInitialThenVowelThenFinal) {
     }
 }
 
-// Every syllable the screen library composes is the pieces the layout
-// names for it, chosen by the library's set tables.
-TEST(FontLayout, TheScreenLibraryComposesEachSyllableFromThePiecesTheLayoutNames) {
+// Syllable n as the screen library composes it from the built-in font.
+std::array<uint8_t, 32> composed(int n) {
     window_t win = _defwin;
     win.HAN = &_han8gd1;
     window_t* saved = _CW;
     _CW = &win;
+    SyllableJamo j = syllableJamo(n);
+    hcode_t rec{};
+    rec.type = 1;
+    rec.initial = uint8_t(0x80 + j.initial);
+    rec.medial = uint8_t(0xA0 + j.medial);
+    rec.final = uint8_t(0xC0 + j.final);
+    std::array<uint8_t, 32> glyph{};
+    EXPECT_EQ(_hmakefont(glyph.data(), &rec, 32), 0) << n;
+    _CW = saved;
+    return glyph;
+}
+
+// Every syllable the screen library composes is the pieces the layout
+// names for it, chosen by the library's set tables.
+TEST(FontLayout, TheScreenLibraryComposesEachSyllableFromThePiecesTheLayoutNames) {
     int differ = 0;
     for (int n = 0; n < kSyllables; ++n) {
         SyllableJamo j = syllableJamo(n);
-        hcode_t rec{};
-        rec.type = 1;
-        rec.initial = uint8_t(0x80 + j.initial);
-        rec.medial = uint8_t(0xA0 + j.medial);
-        rec.final = uint8_t(0xC0 + j.final);
-        uint8_t shown[32] = {};
-        ASSERT_EQ(_hmakefont(shown, &rec, 32), 0) << n;
         int hf = j.final ? 1 : 0;
         Piece pieces[] = {{JamoKind::initial, _fontindex8x4x4[0][hf][j.medial], j.initial},
                           {JamoKind::medial, _fontindex8x4x4[1][hf][j.initial], j.medial},
                           {JamoKind::final, _fontindex8x4x4[2][hf][j.medial], j.final}};
-        uint8_t expect[32] = {};
+        std::array<uint8_t, 32> expect{};
         for (const Piece& p : pieces)
             if (p.jamo)
-                for (int k = 0; k < 32; ++k) expect[k] |= _HAN8GD1_font[pieceNumber(p)][k];
-        differ += std::memcmp(shown, expect, sizeof shown) != 0;
+                for (int k = 0; k < 32; ++k) expect[size_t(k)] |= _HAN8GD1_font[pieceNumber(p)][k];
+        differ += composed(n) != expect;
     }
-    _CW = saved;
     EXPECT_EQ(differ, 0);
 }
 
@@ -154,25 +160,12 @@ TEST(FontLayout, FontReadingComposesEachSyllableAsTheScreenLibraryDoes) {
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
     ASSERT_EQ(pclose(pipe), 0) << out.substr(0, 400);
 
-    window_t win = _defwin;
-    win.HAN = &_han8gd1;
-    window_t* saved = _CW;
-    _CW = &win;
     std::string expect;
     for (int n = 0; n < kSyllables; ++n) {
-        SyllableJamo j = syllableJamo(n);
-        hcode_t rec{};
-        rec.type = 1;
-        rec.initial = uint8_t(0x80 + j.initial);
-        rec.medial = uint8_t(0xA0 + j.medial);
-        rec.final = uint8_t(0xC0 + j.final);
-        uint8_t glyph[32] = {};
-        _hmakefont(glyph, &rec, 32);
         char hex[3];
-        for (uint8_t b : glyph) std::snprintf(hex, sizeof hex, "%02X", b), expect += hex;
+        for (uint8_t b : composed(n)) std::snprintf(hex, sizeof hex, "%02X", b), expect += hex;
         expect += '\n';
     }
-    _CW = saved;
     EXPECT_TRUE(out == expect) << "font-reading's first syllable: " << out.substr(0, 64) << "\nthe screen library's: "
                                << expect.substr(0, 64);
 }
