@@ -158,13 +158,13 @@ int main(int argc, char** argv) {
                     g.final ? "with a final" : "without a final", g.inexact, g.total,
                     double(g.pixelsOff) / g.inexact);
 
-    static const char* const kInitials[kInitialCount] = {"G", "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
-                                              "SS", "-", "J", "JJ", "C", "K", "T", "P", "H"};
-    static const char* const kMedials[kMedialCount] = {"A", "AE", "YA", "YAE", "EO", "E", "YEO", "YE", "O", "WA", "WAE",
-                                             "OE", "YO", "U", "WEO", "WE", "WI", "YU", "EU", "YI", "I"};
-    static const char* const kFinals[kFinalCount] = {"G", "GG", "GS", "N", "NJ", "NH", "D", "L", "LG",
-                                            "LM", "LB", "LS", "LT", "LP", "LH", "M", "B", "BS",
-                                            "S", "SS", "NG", "J", "C", "K", "T", "P", "H"};
+    static const char* const kInitials[kInitialCount] = {"G",  "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
+                                                         "SS", "-",  "J", "JJ", "C", "K", "T", "P", "H"};
+    static const char* const kMedials[kMedialCount] = {"A",  "AE", "YA", "YAE", "EO", "E",  "YEO", "YE", "O",  "WA", "WAE",
+                                                       "OE", "YO", "U",  "WEO", "WE", "WI", "YU",  "EU", "YI", "I"};
+    static const char* const kFinals[kFinalCount] = {"G",  "GG", "GS", "N",  "NJ", "NH", "D",  "L",  "LG",
+                                                     "LM", "LB", "LS", "LT", "LP", "LH", "M",  "B",  "BS",
+                                                     "S",  "SS", "NG", "J",  "C",  "K",  "T",  "P",  "H"};
     static const char* const* const kJamoNames[3] = {kInitials, kMedials, kFinals};
     static const char* const kKindNames[3] = {"initial", "medial", "final"};
     // The font block, with each piece's number, kind, set and jamo beside it
