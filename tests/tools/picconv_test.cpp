@@ -148,8 +148,11 @@ Picture pattern(int w, int h, const std::vector<Rgb>& colours) {
 class Picconv : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder for each test of each run: builds of other checkouts
+        // run these same tests at the same time.
         dir = fs::path(::testing::TempDir()) /
-              ("picconv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("picconv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
