@@ -6,14 +6,6 @@ namespace {
 
 uint16_t word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// Size of an open file; the position is left at the start.
-int64_t fileSize(FILE* fp) {
-    if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
-    long size = std::ftell(fp);
-    if (std::fseek(fp, 0, SEEK_SET) != 0) return -1;
-    return size;
-}
-
 int16_t readLength(FILE* fp, uint32_t* len) {
     uint8_t b[GDF_LENGTHSIZE];
     if (std::fread(b, 1, sizeof b, fp) != sizeof b) return 0;
@@ -44,22 +36,36 @@ int16_t GDFImageValid(const uint8_t* img, uint32_t len) {
     return need <= len ? 1 : 0;
 }
 
+int64_t GDFFileSize(FILE* fp) {
+    if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
+    long size = std::ftell(fp);
+    if (std::fseek(fp, 0, SEEK_SET) != 0) return -1;
+    return size;
+}
+
+int16_t GDFRecordAt(FILE* fp, int64_t size, int64_t pos, uint32_t* len) {
+    *len = 0;
+    uint32_t length;
+    if (pos < 0 || size - pos < int64_t(GDF_LENGTHSIZE)) return 0;
+    if (std::fseek(fp, long(pos), SEEK_SET) != 0 || !readLength(fp, &length)) return 0;
+    if (int64_t(length) > size - pos - int64_t(GDF_LENGTHSIZE)) return 0;   // the record runs past the end
+    *len = length;
+    return 1;
+}
+
 int16_t GDFSeekRecord(FILE* fp, uint32_t num, uint32_t* len) {
     *len = 0;
-    int64_t size = fileSize(fp);
+    int64_t size = GDFFileSize(fp);
     if (size < 0) return 0;
     int64_t pos = 0;
     for (uint32_t k = 0;; k++) {
         uint32_t length;
-        if (size - pos < int64_t(GDF_LENGTHSIZE) || !readLength(fp, &length)) return 0;
-        pos += GDF_LENGTHSIZE;
-        if (int64_t(length) > size - pos) return 0;   // the record runs past the end
+        if (!GDFRecordAt(fp, size, pos, &length)) return 0;
         if (k == num) {
             *len = length;
             return 1;
         }
-        pos += length;
-        if (std::fseek(fp, long(pos), SEEK_SET) != 0) return 0;
+        pos += int64_t(GDF_LENGTHSIZE) + length;
     }
 }
 

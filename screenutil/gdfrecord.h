@@ -43,6 +43,17 @@ int16_t GDFImageValid(const uint8_t* img, uint32_t len);
 // bytes within the file); 0 when the file ends first. *len is 0 on failure.
 int16_t GDFSeekRecord(FILE* fp, uint32_t num, uint32_t* len);
 
+// One step of that walk, for a reader that goes through every record: the
+// record whose length field starts at byte pos of a picture file of size
+// bytes (GDFFileSize). Positions fp at its image and gives its length in
+// *len; 1 when it is there whole, 0 when the file ends first (*len 0). The
+// next record's length field starts at pos + GDF_LENGTHSIZE + *len.
+int16_t GDFRecordAt(FILE* fp, int64_t size, int64_t pos, uint32_t* len);
+
+// Size of an open file, -1 when it cannot be had; the position is left at
+// the start.
+int64_t GDFFileSize(FILE* fp);
+
 enum {
     GDF_NOMEMORY = -1,  // the record is there but no far-heap block could be had
     GDF_MISSING = 0,    // no such file, too few records, cut short, or not drawable

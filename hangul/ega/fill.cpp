@@ -1,6 +1,7 @@
 // Box fill and horizontal line in one colour through Set/Reset. Edge bytes
 // are read-modify-written under their masks; whole bytes are stored without
 // reading, as words on even addresses.
+#include "hangul/ega/edgemask.h"
 #include "hangul/ega/ega.h"
 #include "hangul/hangul.h"
 
@@ -34,14 +35,9 @@ void EGA_hclrscr(int16_t x, int16_t y, int16_t w, int16_t h, int16_t color) {
         int16_t s = x & 7;
         int16_t r = w;
         if (s != 0) {
-            uint8_t mask = uint8_t(0xFF >> s);
-            r = int16_t(w + s - 8);
-            if (r < 0) {
-                int16_t k = int16_t(-r);
-                mask = uint8_t((mask >> k) << k);
-                r = 0;
-            }
-            EGA_gc(8, mask);
+            leftedge_t edge = EGA_leftedge(s, w);
+            r = edge.rest;
+            EGA_gc(8, edge.mask);
             rmwcolumn(a, h);
             ++a;
         }
@@ -56,7 +52,7 @@ void EGA_hclrscr(int16_t x, int16_t y, int16_t w, int16_t h, int16_t color) {
 
         int16_t q = r & 7;
         if (q != 0) {
-            EGA_gc(8, uint8_t(~(0xFF >> q)));
+            EGA_gc(8, EGA_rightedge(q));
             rmwcolumn(a, h);
         }
     }

@@ -3,6 +3,7 @@
 // bytes under a mask; at another position the rotator shifts the bytes on
 // their way and every inner byte is written in two passes under
 // complementary masks.
+#include "hangul/ega/edgemask.h"
 #include "hangul/ega/ega.h"
 
 #include "hangul/hangul.h"
@@ -59,14 +60,9 @@ void EGA_imagerunrmw(const imagecopy_t& c, int16_t n) {
 void EGA_imagealigned(imagecopy_t c, int16_t sx, int16_t w) {
     int16_t r = w;
     if (sx != 0) {
-        uint8_t mask = uint8_t(0xFF >> sx);
-        r = int16_t(w + sx - 8);
-        if (r < 0) {
-            int16_t k = int16_t(-r);
-            mask = uint8_t((mask >> k) << k);
-            r = 0;
-        }
-        EGA_gc(8, mask);
+        leftedge_t edge = EGA_leftedge(sx, w);
+        r = edge.rest;
+        EGA_gc(8, edge.mask);
         EGA_imagecolumn(c);
         step(c, 1);
     }
@@ -78,7 +74,7 @@ void EGA_imagealigned(imagecopy_t c, int16_t sx, int16_t w) {
     }
     int16_t q = int16_t(r & 7);
     if (q != 0) {
-        EGA_gc(8, uint8_t(~(0xFF >> q)));
+        EGA_gc(8, EGA_rightedge(q));
         EGA_imagecolumn(c);
     }
 }
@@ -86,14 +82,9 @@ void EGA_imagealigned(imagecopy_t c, int16_t sx, int16_t w) {
 // The screen position lies t bits right of the body's: screen byte j takes
 // its low 8 - t bits from source byte j and its top t bits from byte j - 1.
 void EGA_imageshiftright(imagecopy_t c, int16_t sx, int16_t t, int16_t w) {
-    uint8_t mask = uint8_t(0xFF >> sx);
-    int16_t R = int16_t(w + sx - 8);
-    if (R < 0) {
-        int16_t k = int16_t(-R);
-        mask = uint8_t((mask >> k) << k);
-        R = 0;
-    }
-    EGA_gc(8, mask);
+    leftedge_t edge = EGA_leftedge(sx, w);
+    int16_t R = edge.rest;
+    EGA_gc(8, edge.mask);
     EGA_imagecolumn(c);
     step(c, 1);
     int16_t n = int16_t(R >> 3);
@@ -110,7 +101,7 @@ void EGA_imageshiftright(imagecopy_t c, int16_t sx, int16_t t, int16_t w) {
     }
     int16_t q = int16_t(R & 7);
     if (q != 0 && q != t) {
-        mask = uint8_t(~(0xFF >> q));
+        uint8_t mask = EGA_rightedge(q);
         if (q > t) {
             c.a = uint16_t(c.a - 1);
             mask = uint8_t(uint8_t(mask << t) >> t);
@@ -123,14 +114,9 @@ void EGA_imageshiftright(imagecopy_t c, int16_t sx, int16_t t, int16_t w) {
 // The screen position lies t bits left of the body's: screen byte j takes
 // its top 8 - t bits from source byte j and its low t bits from byte j + 1.
 void EGA_imageshiftleft(imagecopy_t c, int16_t b, int16_t t, int16_t w) {
-    uint8_t mask = uint8_t(0xFF >> b);
-    int16_t R = int16_t(w + b - 8);
-    if (R < 0) {
-        int16_t k = int16_t(-R);
-        mask = uint8_t((mask >> k) << k);
-        R = 0;
-    }
-    EGA_gc(8, uint8_t(mask << t));
+    leftedge_t edge = EGA_leftedge(b, w);
+    int16_t R = edge.rest;
+    EGA_gc(8, uint8_t(edge.mask << t));
     EGA_imagecolumn(c);
     step(c, 1);
     int16_t n = int16_t(R >> 3);
@@ -150,7 +136,7 @@ void EGA_imageshiftleft(imagecopy_t c, int16_t b, int16_t t, int16_t w) {
     }
     int16_t q = int16_t(R & 7);
     if (q != 0 && q != t) {
-        mask = uint8_t(~(0xFF >> q));
+        uint8_t mask = EGA_rightedge(q);
         if (q < t) mask = uint8_t(mask >> (8 - t));
         if (q > t) {
             mask = uint8_t(mask << t);

@@ -4,6 +4,7 @@
 // latches (write mode 1); the partly covered edge bytes move one plane at a
 // time under their mask, each destination read first so that its pixels
 // outside the rectangle come back from the latches.
+#include "hangul/ega/edgemask.h"
 #include "hangul/ega/ega.h"
 #include "hangul/hangul.h"
 
@@ -47,15 +48,9 @@ void move(scrollpass_t p, int16_t x, int16_t w) {
     const int16_t s = x & 7;
     int16_t rest = w;
     if (s != 0) {
-        uint8_t mask = uint8_t(0xFF >> s);
-        rest = int16_t(w + s - 8);
-        if (rest < 0) {
-            // The rectangle ends inside this byte.
-            const int16_t k = int16_t(-rest);
-            mask = uint8_t((mask >> k) << k);
-            rest = 0;
-        }
-        edgeColumn(p, mask);
+        leftedge_t edge = EGA_leftedge(s, w);
+        rest = edge.rest;
+        edgeColumn(p, edge.mask);
         p.src = uint16_t(p.src + 1);
         p.dst = uint16_t(p.dst + 1);
     }
@@ -66,7 +61,7 @@ void move(scrollpass_t p, int16_t x, int16_t w) {
         p.dst = uint16_t(p.dst + m);
     }
     const int16_t r = rest & 7;
-    if (r != 0) edgeColumn(p, uint8_t(0xFF << (8 - r)));
+    if (r != 0) edgeColumn(p, EGA_rightedge(r));
 }
 
 void scrollExit() {

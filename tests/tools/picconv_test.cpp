@@ -148,8 +148,11 @@ Picture pattern(int w, int h, const std::vector<Rgb>& colours) {
 class Picconv : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder for each test of each run: builds of other checkouts
+        // run these same tests at the same time.
         dir = fs::path(::testing::TempDir()) /
-              ("picconv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("picconv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -520,6 +523,14 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
     EXPECT_NE(o.err.find(path("CUT.DAT")), std::string::npos) << o.err;
 }
 
+// Makes a file `times` copies of itself end to end: a picture file or a
+// palette file of one record becomes one of that many of the same record.
+void repeatFile(const std::string& file, int times) {
+    const std::string one = slurp(file);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < times; i++) out << one;
+}
+
 // Runs picconv with files limited to `limit` bytes.
 int picconvLimited(const std::string& args, rlim_t limit) {
     return runLimited(picconv() + " " + args + " >/dev/null 2>/dev/null", limit);
@@ -528,11 +539,13 @@ int picconvLimited(const std::string& args, rlim_t limit) {
 TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
     ASSERT_TRUE(writePng(path("small.png"), pattern(40, 30, SIXTEEN)));
     ASSERT_TRUE(writePng(path("full.png"), pattern(640, 480, SIXTEEN)));
-    // A picture file and a palette file each bigger than the first limit,
-    // and a PNG.
-    for (int i = 0; i < 8; i++)
-        ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL")), 0);
-    for (int i = 0; i < 100; i++) ASSERT_EQ(run("palette " + path("BIG.PAL") + " " + path("small.png")), 0);
+    // A picture file and a palette file each bigger than the first limit
+    // (8 records of one picture, 100 of its palette), and a PNG.
+    ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png") + " --pal " + path("P.PAL")), 0);
+    fs::copy_file(path("P.PAL"), path("BIG.PAL"));
+    repeatFile(path("P.DAT"), 8);
+    repeatFile(path("P.PAL"), 8);
+    repeatFile(path("BIG.PAL"), 100);
     ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("old.png")), 0);
     ASSERT_GT(bytes(path("P.DAT")).size(), 4096u);
     ASSERT_GT(bytes(path("BIG.PAL")).size(), 4096u);
@@ -625,6 +638,16 @@ TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
     }
 }
 
+// A picture record of w x h pixels at bit offset b with the fewest bytes a
+// row, length field first; its planes hold any bytes.
+std::string pictureRecord(int w, int h, int b) {
+    int rowBytes = (b + w - 1) / 8 + 1;
+    std::string r;
+    for (int v : {8 + 4 * rowBytes * h, 0, w, h, b, rowBytes}) r += {char(v & 0xFF), char(v >> 8)};
+    for (int k = 0; k < 4 * rowBytes * h; k++) r += char(k * 37 + w);
+    return r;
+}
+
 TEST_F(Picconv, ListReadsEveryRecordOfALongFile) {
     // A file of zeros is a run of empty records; one with records of every
     // kind ends inside its last.
@@ -636,17 +659,16 @@ TEST_F(Picconv, ListReadsEveryRecordOfALongFile) {
     EXPECT_TRUE(o.out == zeros) << o.out.substr(0, 200);
 
     ASSERT_TRUE(writePng(path("a.png"), pattern(9, 3, SIXTEEN)));
-    ASSERT_TRUE(writePng(path("b.png"), pattern(17, 2, SIXTEEN)));
-    std::string expect;
+    std::string expect, mix;
     for (int k = 0; k < 120; k++) {
         bool a = k % 3 != 2;
-        ASSERT_EQ(run("add " + path("MIX.DAT") + " " + path(a ? "a.png" : "b.png") + " --offset " + std::to_string(k % 8)), 0);
         int w = a ? 9 : 17, h = a ? 3 : 2, rowBytes = (k % 8 + w - 1) / 8 + 1;
+        mix += pictureRecord(w, h, k % 8);
         expect += std::to_string(k) + ": " + std::to_string(8 + 4 * rowBytes * h) + " bytes, " + std::to_string(w) + " x " +
                   std::to_string(h) + ", bit offset " + std::to_string(k % 8) + ", " + std::to_string(rowBytes) +
                   " bytes a row\n";
     }
-    { std::ofstream(path("MIX.DAT"), std::ios::binary | std::ios::app) << std::string("\x05\0\0\0abcde", 9); }
+    { std::ofstream(path("MIX.DAT"), std::ios::binary) << mix << std::string("\x05\0\0\0abcde", 9); }
     expect += "120: 5 bytes, not a picture that can be drawn\n";
     { std::ofstream(path("MIX.DAT"), std::ios::binary | std::ios::app) << std::string("\x09\0\0\0\1", 5); }
     o = runOut("list " + path("MIX.DAT"));

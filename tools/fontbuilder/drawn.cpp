@@ -17,7 +17,7 @@ constexpr int kSampleFinals[] = {1, 4, 8, 16, 21};
 constexpr int kInitialEnd = 4, kBarRow = 7;
 
 const Glyph16& unifontOf(const std::vector<Syllable>& syllables, int initial, int medial, int final) {
-    return syllables[size_t((initial - 1) * 588 + (medial - 1) * 28 + final)].glyph;
+    return syllables[size_t(syllableNumber(initial, medial, final))].glyph;
 }
 
 Glyph16 region(const Glyph16& g, int row0, int row1, int col0, int col1) {
@@ -73,7 +73,7 @@ Glyph16 initialOverWeo(const std::vector<Syllable>& syllables, int initial) {
 Glyph16 lowVowel(const std::vector<Syllable>& syllables, int medial, int stemRows) {
     Glyph16 common;
     common.rows.fill(0xFFFF);
-    for (int initial = 1; initial <= 19; ++initial)
+    for (int initial = 1; initial <= kInitialCount; ++initial)
         if (initial != kGiyeok && initial != kKieuk)
             common = common & unifontOf(syllables, initial, medial, kRieulFinal);
     common = region(common, 0, 9, 0, 15);
@@ -106,7 +106,7 @@ Glyph16 highVowel(const std::vector<Syllable>& syllables, int medial, const Glyp
 Glyph16 initialOver(const std::vector<Syllable>& syllables, int initial, std::initializer_list<int> medials) {
     std::vector<Glyph16> shown;
     for (int medial : medials)
-        for (int final = 1; final <= 27; ++final)
+        for (int final = 1; final <= kFinalCount; ++final)
             shown.push_back(region(unifontOf(syllables, initial, medial, final), 0, 6, 0, 10));
     return majority(shown);
 }
@@ -122,15 +122,11 @@ Glyph16 drawing(std::initializer_list<const char*> rows) {
     return g;
 }
 
-int pieceNumber(int kind, int set, int jamo) {
-    return kind == 0 ? set * 19 + jamo - 1 : kind == 1 ? 152 + set * 21 + jamo - 1 : 236 + set * 27 + jamo - 1;
-}
-
 }  // namespace
 
 std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>& syllables) {
-    std::vector<bool> drawn(344, false);
-    for (int initial = 1; initial <= 19; ++initial) {
+    std::vector<bool> drawn(kPieces, false);
+    for (int initial = 1; initial <= kInitialCount; ++initial) {
         font.initial[7][initial] = initialOverWeo(syllables, initial);
         // Between its bar and the vowel's, a ring of two rows' height reads
         // as the sides of ㅍ (환 as 판): ㅎ hangs a flat ring a row under
@@ -142,7 +138,7 @@ std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>
                                                 "....###",
                                                 "...#...#",
                                                 "....###"});
-        drawn[size_t(pieceNumber(0, 7, initial))] = true;
+        drawn[size_t(pieceNumber({JamoKind::initial, 7, initial}))] = true;
     }
     Glyph16 ieung = unifontOf(syllables, kIeung, kWeo, kNieunFinal) & font.initial[7][kIeung];
     for (int medial : {kWa, kWae, kOe, kYi, kWeo, kWe, kWi})
@@ -154,25 +150,25 @@ std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>
             // (괄 reads as 갈).
             font.medial[set][medial] = high ? highVowel(syllables, medial, ieung)
                                             : lowVowel(syllables, medial, set == 2 ? 2 : 1);
-            drawn[size_t(pieceNumber(1, set, medial))] = true;
+            drawn[size_t(pieceNumber({JamoKind::medial, set, medial}))] = true;
         }
     return drawn;
 }
 
 std::vector<bool> drawInitialsOverO(JamoFont& font, const std::vector<Syllable>& syllables) {
     constexpr int kO = 9, kYo = 13, kU = 14, kYu = 18, kEu = 19;
-    std::vector<bool> drawn(344, false);
-    for (int initial = 1; initial <= 19; ++initial) {
+    std::vector<bool> drawn(kPieces, false);
+    for (int initial = 1; initial <= kInitialCount; ++initial) {
         Glyph16 overO = initialOver(syllables, initial, {kO, kYo, kEu});
         if (overO == initialOver(syllables, initial, {kU, kYu})) continue;
         font.initial[6][initial] = overO;
-        drawn[size_t(pieceNumber(0, 6, initial))] = true;
+        drawn[size_t(pieceNumber({JamoKind::initial, 6, initial}))] = true;
     }
     return drawn;
 }
 
 std::vector<bool> drawGiyeokBeforeVertical(JamoFont& font) {
-    std::vector<bool> drawn(344, false);
+    std::vector<bool> drawn(kPieces, false);
     font.initial[0][kGiyeok] = drawing({"", "", "", "",
                                         "...######",
                                         "........#",
@@ -183,6 +179,6 @@ std::vector<bool> drawGiyeokBeforeVertical(JamoFont& font) {
                                         ".......#",
                                         ".......#",
                                         "......#"});
-    drawn[size_t(pieceNumber(0, 0, kGiyeok))] = true;
+    drawn[size_t(pieceNumber({JamoKind::initial, 0, kGiyeok}))] = true;
     return drawn;
 }

@@ -15,8 +15,8 @@
 // a one-pixel ㅜ stem, and ㅘ ㅙ ㅚ ㅢ take Unifont's strokes with their ㅗ
 // or ㅡ moved up one row onto the same bar row (a ㅗ stem of one pixel, of
 // two after ㄱ and ㅋ).
-// Returns, by piece number (0-343, the order of the font block), which
-// pieces these are; the search leaves them as drawn.
+// Returns, by piece number (layout.h), which pieces these are; the search
+// leaves them as drawn.
 std::vector<bool> drawCompoundPieces(JamoFont& font, const std::vector<Syllable>& syllables);
 
 // Initial set 6 serves ㅗ ㅛ ㅡ and ㅜ ㅠ with a final, and Unifont draws

@@ -14,20 +14,34 @@ const uint8_t kFinalSet[2][22] = {
 };
 
 std::vector<Syllable> hangulSyllables(const Unifont& font) {
-    std::vector<bool> ks(11172, false);
+    std::vector<bool> ks(kSyllables, false);
     for (int b1 = 0xB0; b1 <= 0xC8; ++b1)
         for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
             uint8_t bytes[2] = {uint8_t(b1), uint8_t(b2)};
             uint32_t cp = toUnicode("EUC-KR", bytes, 2);
-            if (cp >= 0xAC00 && cp <= 0xD7A3) ks[cp - 0xAC00] = true;
+            if (cp >= 0xAC00 && cp < 0xAC00 + uint32_t(kSyllables)) ks[cp - 0xAC00] = true;
         }
     std::vector<Syllable> out;
-    for (uint32_t s = 0; s < 11172; ++s) {
-        auto it = font.find(0xAC00 + s);
+    for (int s = 0; s < kSyllables; ++s) {
+        auto it = font.find(0xAC00 + uint32_t(s));
         if (it == font.end() || it->second.width != 16) continue;
-        out.push_back({int(s / 588) + 1, int(s % 588 / 28) + 1, int(s % 28), bool(ks[s]), it->second.bits});
+        SyllableJamo j = syllableJamo(s);
+        out.push_back({j.initial, j.medial, j.final, bool(ks[size_t(s)]), it->second.bits});
     }
     return out;
+}
+
+Glyph16& pieceGlyph(JamoFont& font, const Piece& p) {
+    switch (p.kind) {
+    case JamoKind::initial: return font.initial[p.set][p.jamo];
+    case JamoKind::medial: return font.medial[p.set][p.jamo];
+    case JamoKind::final: break;
+    }
+    return font.final[p.set][p.jamo];
+}
+
+const Glyph16& pieceGlyph(const JamoFont& font, const Piece& p) {
+    return pieceGlyph(const_cast<JamoFont&>(font), p);
 }
 
 namespace {
@@ -113,7 +127,7 @@ JamoFont fitJamo(const std::vector<Syllable>& syllables, int ksWeight, int& roun
     // The sets that follow only ㄱ and ㅋ would keep the stroke those two
     // share as part of the vowel: keep only what the vowel of the sets of
     // the other initials also has, so that the stroke goes to the initial.
-    for (int m = 1; m <= 21; ++m) {
+    for (int m = 1; m <= kMedialCount; ++m) {
         font.medial[0][m] = font.medial[0][m] & font.medial[1][m];
         font.medial[2][m] = font.medial[2][m] & font.medial[3][m];
     }

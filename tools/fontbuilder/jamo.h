@@ -2,6 +2,7 @@
 #pragma once
 
 #include "glyph.h"
+#include "layout.h"
 
 // The set-choice tables of the 8x4x4 layout: [has final][jamo index].
 extern const uint8_t kInitialSet[2][22];   // by medial index
@@ -9,10 +10,13 @@ extern const uint8_t kMedialSet[2][22];    // by initial index
 extern const uint8_t kFinalSet[2][22];     // by medial index
 
 struct JamoFont {
-    Glyph16 initial[8][20];   // [set][initial 1-19]
-    Glyph16 medial[4][22];    // [set][medial 1-21]
-    Glyph16 final[4][28];     // [set][final 1-27]
+    Glyph16 initial[kInitialSets][kInitialCount + 1];   // [set][initial 1-19]
+    Glyph16 medial[kMedialSets][kMedialCount + 1];      // [set][medial 1-21]
+    Glyph16 final[kFinalSets][kFinalCount + 1];         // [set][final 1-27]
 };
+
+Glyph16& pieceGlyph(JamoFont& font, const Piece& p);
+const Glyph16& pieceGlyph(const JamoFont& font, const Piece& p);
 
 struct Syllable {
     int initial, medial, final;   // jamo indices, final 0 = none
@@ -20,7 +24,8 @@ struct Syllable {
     Glyph16 glyph;                // Unifont's precomposed glyph
 };
 
-// The 11,172 modern syllables U+AC00-U+D7A3 with Unifont's glyphs.
+// The 11,172 modern syllables U+AC00-U+D7A3 with Unifont's glyphs, in
+// syllable order; those Unifont lacks are left out.
 std::vector<Syllable> hangulSyllables(const Unifont& font);
 
 // Fits the pieces: a first estimate from the pixels common to the syllables

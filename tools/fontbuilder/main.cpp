@@ -7,6 +7,7 @@
 #include "drawn.h"
 #include "glyph.h"
 #include "jamo.h"
+#include "layout.h"
 #include "quality.h"
 #include "optimise.h"
 #include "sheet.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Syllable> syllables = hangulSyllables(unifont);
-    if (syllables.size() != 11172) {
+    if (syllables.size() != size_t(kSyllables)) {
         std::fprintf(stderr, "fontbuilder: %s lacks Hangul syllables\n", unifontPath.c_str());
         return 1;
     }
@@ -157,33 +158,29 @@ int main(int argc, char** argv) {
                     g.final ? "with a final" : "without a final", g.inexact, g.total,
                     double(g.pixelsOff) / g.inexact);
 
-    static const char* const kInitials[19] = {"G", "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
-                                              "SS", "-", "J", "JJ", "C", "K", "T", "P", "H"};
-    static const char* const kMedials[21] = {"A", "AE", "YA", "YAE", "EO", "E", "YEO", "YE", "O", "WA", "WAE",
-                                             "OE", "YO", "U", "WEO", "WE", "WI", "YU", "EU", "YI", "I"};
-    static const char* const kFinals[27] = {"G", "GG", "GS", "N", "NJ", "NH", "D", "L", "LG",
-                                            "LM", "LB", "LS", "LT", "LP", "LH", "M", "B", "BS",
-                                            "S", "SS", "NG", "J", "C", "K", "T", "P", "H"};
+    static const char* const kInitials[kInitialCount] = {"G",  "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
+                                                         "SS", "-",  "J", "JJ", "C", "K", "T", "P", "H"};
+    static const char* const kMedials[kMedialCount] = {"A",  "AE", "YA", "YAE", "EO", "E",  "YEO", "YE", "O",  "WA", "WAE",
+                                                       "OE", "YO", "U",  "WEO", "WE", "WI", "YU",  "EU", "YI", "I"};
+    static const char* const kFinals[kFinalCount] = {"G",  "GG", "GS", "N",  "NJ", "NH", "D",  "L",  "LG",
+                                                     "LM", "LB", "LS", "LT", "LP", "LH", "M",  "B",  "BS",
+                                                     "S",  "SS", "NG", "J",  "C",  "K",  "T",  "P",  "H"};
+    static const char* const* const kJamoNames[3] = {kInitials, kMedials, kFinals};
+    static const char* const kKindNames[3] = {"initial", "medial", "final"};
+    // The font block, with each piece's number, kind, set and jamo beside it
+    // (tools/font-reading reads the layout from these).
     std::vector<Glyph16> hanGlyphs;
     std::vector<std::string> hanNames;
-    for (int s = 0; s < 8; ++s)
-        for (int i = 1; i <= 19; ++i) {
-            hanGlyphs.push_back(jamo.initial[s][i]);
-            hanNames.push_back(std::to_string(hanGlyphs.size() - 1) + ": initial set " + std::to_string(s) + " " +
-                               kInitials[i - 1]);
-        }
-    for (int s = 0; s < 4; ++s)
-        for (int m = 1; m <= 21; ++m) {
-            hanGlyphs.push_back(jamo.medial[s][m]);
-            hanNames.push_back(std::to_string(hanGlyphs.size() - 1) + ": medial set " + std::to_string(s) + " " +
-                               kMedials[m - 1]);
-        }
-    for (int s = 0; s < 4; ++s)
-        for (int f = 1; f <= 27; ++f) {
-            hanGlyphs.push_back(jamo.final[s][f]);
-            hanNames.push_back(std::to_string(hanGlyphs.size() - 1) + ": final set " + std::to_string(s) + " " +
-                               kFinals[f - 1]);
-        }
+    for (int q = 0; q < kPieces; ++q) {
+        Piece p = pieceAt(q);
+        hanGlyphs.push_back(pieceGlyph(jamo, p));
+        hanNames.push_back(std::to_string(q) + ": " + kKindNames[int(p.kind)] + " set " + std::to_string(p.set) + " " +
+                           kJamoNames[int(p.kind)][p.jamo - 1]);
+    }
+    const std::string hanLayout = "// Jamo pieces of the 8x4x4 layout: " + std::to_string(kInitialSets) + " initial, " +
+                                  std::to_string(kMedialSets) + " medial, " + std::to_string(kFinalSets) +
+                                  " final sets.\n";
+    const std::string hanDeclaration = "uint8_t _HAN8GD1_font[" + std::to_string(kPieces) + "][32]";
 
     int ksMissing = 0;
     std::vector<Glyph16> ks = ksSymbols(unifont, ksMissing);
@@ -211,9 +208,8 @@ int main(int argc, char** argv) {
 
     const std::string fromUnifont = "// Glyphs derived from GNU Unifont (Debian package unifont).\n";
     bool ok = writeBlock(outDir + "/font_han8gd1.cpp",
-                         fromUnifont + "// Jamo pieces of the 8x4x4 layout: 8 initial, 4 medial, 4 final sets.\n" +
-                             inputLine(unifontPath) + inputLine(consolePath),
-                         "uint8_t _HAN8GD1_font[344][32]", lines16(hanGlyphs, hanNames)) &&
+                         fromUnifont + hanLayout + inputLine(unifontPath) + inputLine(consolePath), hanDeclaration,
+                         lines16(hanGlyphs, hanNames)) &&
               writeBlock(outDir + "/font_iks.cpp", fromUnifont + "// KS X 1001 symbols, rows 1-12.\n",
                          "uint8_t _IKS_font[1128][32]", lines16(ks, ksNames)) &&
               writeBlock(outDir + "/font_ispc.cpp",

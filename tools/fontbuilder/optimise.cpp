@@ -39,8 +39,6 @@ constexpr int kOtherRivalRadius = 32;
 // The most pixels off that a move mending one syllable whole takes on.
 constexpr int kExactReach = 8;
 
-constexpr int kPieces = 8 * 19 + 4 * 21 + 4 * 27;
-
 struct Search {
     std::vector<std::array<uint8_t, 256>> piece;     // pixels of each piece
     std::vector<std::array<int, 3>> pieces;          // per syllable: initial, medial, final (-1)
@@ -58,12 +56,6 @@ struct Search {
     std::vector<int> fragments;                      // and the fragments in them
     long total = 0;
 };
-
-int pieceIndex(int kind, int set, int jamo) {
-    if (kind == 0) return set * 19 + jamo - 1;
-    if (kind == 1) return 152 + set * 21 + jamo - 1;
-    return 236 + set * 27 + jamo - 1;
-}
 
 // The cost of syllable n whose nearest rival is `margin` pixels off.
 long costOf(const Search& st, int n, int margin) {
@@ -280,15 +272,10 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
                            const std::vector<bool>& leftOut, int maxPasses) {
     Search st;
     st.piece.resize(kPieces);
-    auto load = [&](const Glyph16& g, int q) {
+    for (int q = 0; q < kPieces; ++q) {
+        const Glyph16& g = pieceGlyph(font, pieceAt(q));
         for (int p = 0; p < 256; ++p) st.piece[size_t(q)][size_t(p)] = g.pixel(p % 16, p / 16);
-    };
-    for (int s = 0; s < 8; ++s)
-        for (int i = 1; i <= 19; ++i) load(font.initial[s][i], pieceIndex(0, s, i));
-    for (int s = 0; s < 4; ++s)
-        for (int m = 1; m <= 21; ++m) load(font.medial[s][m], pieceIndex(1, s, m));
-    for (int s = 0; s < 4; ++s)
-        for (int f = 1; f <= 27; ++f) load(font.final[s][f], pieceIndex(2, s, f));
+    }
 
     size_t count = syllables.size();
     st.pieces.resize(count);
@@ -299,9 +286,9 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
     for (size_t n = 0; n < count; ++n) {
         const Syllable& s = syllables[n];
         int hf = s.final ? 1 : 0;
-        st.pieces[n] = {pieceIndex(0, kInitialSet[hf][s.medial], s.initial),
-                        pieceIndex(1, kMedialSet[hf][s.initial], s.medial),
-                        s.final ? pieceIndex(2, kFinalSet[hf][s.medial], s.final) : -1};
+        st.pieces[n] = {pieceNumber({JamoKind::initial, kInitialSet[hf][s.medial], s.initial}),
+                        pieceNumber({JamoKind::medial, kMedialSet[hf][s.initial], s.medial}),
+                        s.final ? pieceNumber({JamoKind::final, kFinalSet[hf][s.medial], s.final}) : -1};
         bool drawn = false;
         for (int q : st.pieces[n]) drawn = drawn || (q >= 0 && leftOut[size_t(q)]);
         for (int q : st.pieces[n])
@@ -371,14 +358,9 @@ OptimiseStats optimiseJamo(JamoFont& font, const std::vector<Syllable>& syllable
         if (stats.moves == before) break;
     }
 
-    auto store = [&](Glyph16& g, int q) {
+    for (int q = 0; q < kPieces; ++q) {
+        Glyph16& g = pieceGlyph(font, pieceAt(q));
         for (int p = 0; p < 256; ++p) g.set(p % 16, p / 16, st.piece[size_t(q)][size_t(p)]);
-    };
-    for (int s = 0; s < 8; ++s)
-        for (int i = 1; i <= 19; ++i) store(font.initial[s][i], pieceIndex(0, s, i));
-    for (int s = 0; s < 4; ++s)
-        for (int m = 1; m <= 21; ++m) store(font.medial[s][m], pieceIndex(1, s, m));
-    for (int s = 0; s < 4; ++s)
-        for (int f = 1; f <= 27; ++f) store(font.final[s][f], pieceIndex(2, s, f));
+    }
     return stats;
 }

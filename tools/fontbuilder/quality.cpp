@@ -19,9 +19,9 @@ int packedDistance(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 
 
 }  // namespace
 
-SyllableReader::SyllableReader(const std::vector<Syllable>& syllables) : glyphs_(11172) {
-    std::vector<Glyph16> glyphs(11172);
-    for (const Syllable& s : syllables) glyphs[size_t((s.initial - 1) * 588 + (s.medial - 1) * 28 + s.final)] = s.glyph;
+SyllableReader::SyllableReader(const std::vector<Syllable>& syllables) : glyphs_(kSyllables) {
+    std::vector<Glyph16> glyphs(kSyllables);
+    for (const Syllable& s : syllables) glyphs[size_t(syllableNumber(s.initial, s.medial, s.final))] = s.glyph;
     number_.resize(glyphs.size());
     std::iota(number_.begin(), number_.end(), 0);
     std::stable_sort(number_.begin(), number_.end(),
@@ -78,7 +78,7 @@ Figures figures(const JamoFont& font, const std::vector<Syllable>& syllables, co
     Figures f;
     for (const Syllable& s : syllables) {
         Glyph16 g = compose(font, s.initial, s.medial, s.final);
-        int n = (s.initial - 1) * 588 + (s.medial - 1) * 28 + s.final;
+        int n = syllableNumber(s.initial, s.medial, s.final);
         Misread miss{};
         bool reads = reader.readsAsItself(g, n, &miss);
         ++f.allTotal;
@@ -99,7 +99,7 @@ Figures figures(const JamoFont& font, const std::vector<Syllable>& syllables, co
 }
 
 std::vector<VowelGroup> inexactByVowel(const JamoFont& font, const std::vector<Syllable>& syllables) {
-    VowelGroup all[22][2];
+    VowelGroup all[kMedialCount + 1][2];
     for (const Syllable& s : syllables) {
         if (!s.ks) continue;
         VowelGroup& g = all[s.medial][s.final ? 1 : 0];
@@ -109,7 +109,7 @@ std::vector<VowelGroup> inexactByVowel(const JamoFont& font, const std::vector<S
         g.pixelsOff += d;
     }
     std::vector<VowelGroup> out;
-    for (int m = 1; m <= 21; ++m)
+    for (int m = 1; m <= kMedialCount; ++m)
         for (int f = 0; f < 2; ++f) {
             VowelGroup g = all[m][f];
             g.medial = m;

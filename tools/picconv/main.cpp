@@ -291,12 +291,12 @@ int list(const Options& o) {
     if (o.args.size() != 1) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
     if (isPaletteName(file)) return listPalettes(file);
-    std::vector<RecordPlace> table;
-    bool whole;
     std::string err;
-    if (!recordTable(file, table, whole, err)) return fail(err);
     InFile f;
     if (!f.open(file, err)) return fail(err);
+    std::vector<RecordPlace> table;
+    bool whole;
+    if (!recordTable(f.fp, file, table, whole, err)) return fail(err);
     std::vector<uint8_t> img;
     for (size_t k = 0; k < table.size(); k++) {
         if (readRecordAt(f.fp, table[k], img)) {

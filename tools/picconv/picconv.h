@@ -96,14 +96,16 @@ bool readPalette(const std::string& path, uint32_t num, std::array<Rgb, 16>& pal
 // Every whole palette record of a file; whole is false when it ends inside one.
 bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pals, bool& whole, std::string& err);
 // Where each whole record of a picture file is, read in one pass over the
-// length fields; whole is false when the file ends inside a record.
+// length fields; whole is false when the file ends inside a record. The
+// messages name the file by path.
 struct RecordPlace {
     uint64_t at;      // the record's first byte, after its length field
     uint32_t length;
 };
+bool recordTable(FILE* fp, const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err);
 bool recordTable(const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err);
-// Reads the record at a place of the table from an open picture file; false
-// when it cannot be read whole.
+// Reads the record at a place of the table from the open picture file;
+// false when it cannot be read whole.
 bool readRecordAt(FILE* fp, const RecordPlace& place, std::vector<uint8_t>& img);
 // The 16 colours the screen shows before any palette is set.
 std::array<Rgb, 16> standardPalette();

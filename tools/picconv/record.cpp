@@ -174,34 +174,33 @@ bool readPalettes(const std::string& path, std::vector<std::array<Rgb, 16>>& pal
     return true;
 }
 
-bool recordTable(const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err) {
+bool recordTable(FILE* fp, const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err) {
     table.clear();
     whole = false;
-    InFile f;
-    if (!f.open(path, err)) return false;
-    if (fseeko(f.fp, 0, SEEK_END) != 0) {
+    int64_t size = GDFFileSize(fp);
+    if (size < 0) {
         err = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    off_t end = ftello(f.fp);
-    uint64_t size = end < 0 ? 0 : uint64_t(end);
-    // The same walk as the player's: a record counts when its length field
-    // and all of its bytes are in the file.
-    uint64_t pos = 0;
-    while (size - pos >= GDF_LENGTHSIZE) {
-        uint8_t b[GDF_LENGTHSIZE];
-        if (fseeko(f.fp, off_t(pos), SEEK_SET) != 0 || std::fread(b, 1, sizeof b, f.fp) != sizeof b) break;
-        uint32_t len = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        if (len > size - pos - GDF_LENGTHSIZE) break;
-        table.push_back({pos + GDF_LENGTHSIZE, len});
-        pos += GDF_LENGTHSIZE + uint64_t(len);
+    // The player's own walk: a record counts when its length field and all
+    // of its bytes are in the file.
+    int64_t pos = 0;
+    uint32_t len;
+    while (GDFRecordAt(fp, size, pos, &len)) {
+        table.push_back({uint64_t(pos) + GDF_LENGTHSIZE, len});
+        pos += int64_t(GDF_LENGTHSIZE) + len;
     }
-    if (std::ferror(f.fp)) {
+    if (std::ferror(fp)) {
         err = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
     whole = pos == size;
     return true;
+}
+
+bool recordTable(const std::string& path, std::vector<RecordPlace>& table, bool& whole, std::string& err) {
+    InFile f;
+    return f.open(path, err) && recordTable(f.fp, path, table, whole, err);
 }
 
 bool readRecordAt(FILE* fp, const RecordPlace& place, std::vector<uint8_t>& img) {
