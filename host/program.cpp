@@ -4,6 +4,7 @@
 #include "host/frontend.h"
 #include "pc/pc.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,9 @@ std::string currentFolder() {
 }  // namespace
 
 void runProgram(int argc, char* argv[], int (*entry)(int, char**)) {
+    // A write past the file-size limit fails with EFBIG and is said like any
+    // other failed write, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string story = argc > 1 && argv && argv[1] ? argv[1] : "";
     pc::Config config;
     if (story.empty()) {

@@ -142,7 +142,7 @@ bool writeRows(FILE* fp, const std::string& path, const Indexed& pic, std::strin
 
 bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
     safewrite::Replacement out;
-    if (!startWrite(out, path, safewrite::Start::Empty, err)) return false;
+    if (!safewrite::begin(out, path, safewrite::Start::Empty, err)) return false;
     if (!writeRows(out.fp, path, pic, err)) return false;  // what was written of a picture is no picture
     return safewrite::commit(out, err);
 }
