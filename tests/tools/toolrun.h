@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace toolrun {
@@ -53,27 +56,27 @@ inline std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A started shell command; its output goes to files until it is waited for.
+// A started shell command. Its output is read through pipes, which no
+// file-size limit applies to.
 class Started {
 public:
     Started(const std::string& cmd, Options o = {}) {
-        char out[] = "/tmp/toolrun-out-XXXXXX", err[] = "/tmp/toolrun-err-XXXXXX";
-        int fo = mkstemp(out), fe = mkstemp(err);
-        if (fo < 0 || fe < 0) {
-            std::perror("toolrun: mkstemp");
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0) {
+            std::perror("toolrun: pipe");
             std::abort();
         }
-        outName_ = out;
-        errName_ = err;
+        // Made before the fork: other threads may hold the allocator's lock.
+        const std::string line = "exec " + cmd;
         pid_ = fork();
         if (pid_ < 0) {
             std::perror("toolrun: fork");
             std::abort();
         }
         if (pid_ == 0) {
-            dup2(fo, 1);
-            dup2(fe, 2);
-            setpgid(0, 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
             for (int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, SIG_DFL);
             if (o.limit) {
                 rlimit rl{o.limit, o.limit};
@@ -82,11 +85,34 @@ public:
             if (o.asUser && geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(kUser) != 0))
                 _exit(125);
-            execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(fo);
-        close(fe);
+        close(out[1]);
+        close(err[1]);
+        reader_ = std::thread([this, o0 = out[0], e0 = err[0]] {
+            pollfd fds[2] = {{o0, POLLIN, 0}, {e0, POLLIN, 0}};
+            std::string* into[2] = {&ran_.out, &ran_.err};
+            int open = 2;
+            while (open > 0) {
+                if (poll(fds, 2, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    break;
+                }
+                for (int k = 0; k < 2; k++) {
+                    if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    char buf[4096];
+                    ssize_t n = read(fds[k].fd, buf, sizeof buf);
+                    if (n > 0) {
+                        into[k]->append(buf, size_t(n));
+                    } else if (n == 0 || errno != EINTR) {
+                        close(fds[k].fd);
+                        fds[k].fd = -1;
+                        --open;
+                    }
+                }
+            }
+        });
     }
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
@@ -105,20 +131,17 @@ public:
             std::abort();
         }
         waited_ = true;
-        Ran r;
-        if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-        r.out = slurp(outName_);
-        r.err = slurp(errName_);
-        fs::remove(outName_);
-        fs::remove(errName_);
-        return r;
+        reader_.join();
+        if (WIFEXITED(status)) ran_.code = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) ran_.signal = WTERMSIG(status);
+        return ran_;
     }
 
 private:
     pid_t pid_ = -1;
     bool waited_ = false;
-    std::string outName_, errName_;
+    std::thread reader_;
+    Ran ran_;
 };
 
 inline Ran run(const std::string& cmd, Options o = {}) { return Started(cmd, o).wait(); }
