@@ -8,14 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
-#include <sys/stat.h>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* USAGE =
     "usage:\n"
