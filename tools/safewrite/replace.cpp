@@ -110,11 +110,19 @@ bool openStraight(Replacement& r, struct stat& st, std::string& err, bool& regul
     regular = false;
     int fd = open(r.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failed(r, errno, err);
-    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    // What was opened is what is written: it is looked at through the
+    // descriptor, not by the name again.
+    struct stat opened;
+    if (fstat(fd, &opened) != 0) {
         int why = errno;
         close(fd);
-        regular = S_ISREG(st.st_mode);
-        return regular ? false : failed(r, why ? why : EISDIR, err);
+        return failed(r, why, err);
+    }
+    if (S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) {
+        close(fd);
+        regular = S_ISREG(opened.st_mode);
+        st = opened;
+        return regular ? false : failed(r, EISDIR, err);
     }
     r.fp = fdopen(fd, "wb");
     if (!r.fp) {
