@@ -10,7 +10,7 @@ using namespace toolrun;
 class Permissions : public Folder {
 protected:
     void SetUp() override {
-        if (geteuid() != 0 && geteuid() != kUser) GTEST_SKIP() << "needs root, to make files of two users";
+        if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of two users and run the tools as one of them";
         Folder::SetUp();
         ASSERT_TRUE(writePng(path("s.png"), 10, 6));
         put("in.txt", "CLS\nEND\n");
@@ -90,7 +90,6 @@ TEST_F(Permissions, ANewFileKeepsTheOldOnesOwnerAndMode) {
 // but not rename over it: the second of the two files cannot be put in
 // place, and the first, already replaced, is put back as it was.
 TEST_F(Permissions, WhenTheSecondFileCannotBeReplacedTheFirstIsPutBack) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to make the palette file another user's";
     fs::create_directories(dir / "sticky");
     fs::permissions(dir / "sticky", fs::perms(01777));
     fs::path sticky = dir / "sticky";
