@@ -4,41 +4,15 @@
 #include "host/pngshot.h"
 #include "host/program.h"
 #include "pc/devices.h"
+#include "tools/safewrite/safewrite.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace host {
-
-namespace {
-
-// Whether a file can be made in the folder: a file made and taken away
-// again, since the permission bits say nothing to root and nothing of a
-// file system mounted read-only. The probe is a new file; a name that is
-// taken (by a link, perhaps) is left alone and the next one tried.
-bool canWriteIn(const std::string& folder) {
-    std::string base = folder + "/.game-probe-" + std::to_string(::getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string probe = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-        int fd = createNew(probe);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        bool ok = ::write(fd, "x", 1) == 1;
-        ok = ::close(fd) == 0 && ok;
-        ::unlink(probe.c_str());
-        return ok;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool Headless::start(HeadlessOptions options, std::string* error) {
     options_ = std::move(options);
@@ -48,6 +22,7 @@ bool Headless::start(HeadlessOptions options, std::string* error) {
     inWait_ = false;
     shots_ = 0;
     lost_ = false;
+    shotLost_ = false;
     if (!options_.shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options_.shots, ec);
@@ -55,8 +30,9 @@ bool Headless::start(HeadlessOptions options, std::string* error) {
             if (error) *error = "GAME_SHOTS: " + options_.shots + ": cannot be made a folder for screenshots";
             return false;
         }
-        if (!canWriteIn(options_.shots)) {
-            if (error) *error = "GAME_SHOTS: " + options_.shots + ": cannot be written";
+        std::string why;
+        if (!safewrite::canMakeFilesIn(options_.shots, why)) {
+            if (error) *error = "GAME_SHOTS: " + why;
             return false;
         }
     }
@@ -73,8 +49,9 @@ void Headless::shot(const char* why) {
     std::snprintf(name, sizeof name, "%04d-%s.png", ++shots_, why);
     std::string error;
     if (!saveScreen(options_.shots + "/" + options_.shotPrefix + name, &error)) {
-        std::fprintf(stderr, "game: screenshot: %s\n", error.c_str());
-        lost_ = true;
+        // Said once: what stops one shot (a full disk) mostly stops the rest.
+        if (!shotLost_) std::fprintf(stderr, "game: screenshot: %s\n", error.c_str());
+        shotLost_ = lost_ = true;
     }
 }
 

@@ -58,6 +58,7 @@ private:
     uint64_t waitStart_ = 0;
     int shots_ = 0;
     bool lost_ = false;
+    bool shotLost_ = false;  // a screenshot failed, and it was said
     MidiLog log_;
 };
 

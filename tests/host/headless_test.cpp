@@ -224,7 +224,7 @@ TEST(PngShot, WritesWhatItIsGiven) {
     }
     fs::remove(file);
     EXPECT_FALSE(host::writePng("/nonexistent/x.png", pixels, 3, 2, &error));
-    EXPECT_EQ(error, "/nonexistent/x.png: cannot be created");
+    EXPECT_EQ(error, "/nonexistent/x.png: cannot be written: No such file or directory");
 }
 
 // A screenshot goes to a new file that takes the name when it is whole: a
@@ -266,7 +266,7 @@ TEST(PngShot, AShotThatCannotBeWrittenLeavesNothing) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(wrote1);
     EXPECT_FALSE(wrote2);
-    EXPECT_EQ(error1, (dir / "0001-wait.png").string() + ": write failed");
+    EXPECT_EQ(error1, (dir / "0001-wait.png").string() + ": cannot be written: File too large");
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0002-wait.png"});
     EXPECT_EQ(contents(dir / "0002-wait.png"), "an earlier one");
     fs::remove_all(dir);

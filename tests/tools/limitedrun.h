@@ -8,26 +8,38 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 // The exit code of `cmd` run with files limited to `limit` bytes (0: no
-// limit), -1 when it did not exit.
+// limit), -1 when it did not exit. The program runs with every signal at
+// its default action, as from a shell: what it does about SIGXFSZ is its own.
 inline int runLimited(const std::string& cmd, rlim_t limit) {
     pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("runLimited: fork");
+        std::abort();
+    }
     if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         if (limit) {
             rlimit rl{limit, limit};
-            setrlimit(RLIMIT_FSIZE, &rl);
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
         }
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        std::perror("runLimited: waitpid");
+        std::abort();
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -14,11 +14,7 @@ InFile::~InFile() {
 }
 
 bool InFile::open(const std::string& path, std::string& err) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        err = path + ": is a folder";
-        return false;
-    }
+    if (!safewrite::notAFolder(path, safewrite::Use::Read, err)) return false;
     fp = std::fopen(path.c_str(), "rb");
     if (!fp) {
         err = path + ": cannot be read: " + std::strerror(errno);
@@ -33,25 +29,13 @@ bool InFile::read(void* buf, size_t n, const std::string& path, std::string& err
     return false;
 }
 
-bool startWrite(safewrite::Replacement& out, const std::string& path, safewrite::Start start, std::string& err) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        err = path + ": is a folder";
-        return false;
-    }
-    return safewrite::begin(out, path, start, err);
-}
-
 bool existingSize(const std::string& path, uint64_t& size, bool& regular, std::string& err) {
     std::error_code ec;
     size = 0;
     regular = false;
     fs::file_status st = fs::status(path, ec);
     if (!fs::exists(st)) return true;
-    if (fs::is_directory(st)) {
-        err = path + ": is a folder";
-        return false;
-    }
+    if (!safewrite::notAFolder(path, safewrite::Use::Write, err)) return false;
     regular = fs::is_regular_file(st);
     if (regular) size = fs::file_size(path, ec);
     if (ec) {

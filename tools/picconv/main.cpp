@@ -8,14 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
-#include <sys/stat.h>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* USAGE =
     "usage:\n"
@@ -135,22 +130,21 @@ bool palettePlace(const std::string& palFile, bool screen, uint32_t& first, size
     return true;
 }
 
-// Whether two names are one file: by device and inode when both are there;
-// else when they stand in the same folder and differ at most in the case of
-// their letters, as one file on a folder that ignores case, and to the
-// player, which finds its files in any case.
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    bool ha = stat(a.c_str(), &sa) == 0, hb = stat(b.c_str(), &sb) == 0;
-    if (ha && hb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    std::error_code ec;
-    fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec), pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    std::string na = pa.filename().string(), nb = pb.filename().string();
-    auto lower = [](std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    return pa.parent_path() == pb.parent_path() && lower(na) == lower(nb);
+// False, with the message, when an output of the command is one of its
+// inputs.
+bool outputsAreNotInputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                         std::string& err) {
+    for (const std::string& out : outputs)
+        for (const std::string& in : inputs)
+            if (!safewrite::notAnInput(out, in, err)) return false;
+    return true;
+}
+
+// The PNGs a command reads.
+std::vector<std::string> pngInputs(const Options& o) {
+    std::vector<std::string> in{o.args[1]};
+    if (o.palettePng) in.push_back(*o.palettePng);
+    return in;
 }
 
 // The player writes its text in colour 15 (the message strip, the chosen
@@ -174,11 +168,19 @@ void warnOfDarkText(const std::string& palFile, const Indexed& pic) {
 int add(const Options& o, bool screen) {
     if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
-    if (o.palFile && sameFile(file, *o.palFile))
+    if (o.palFile && safewrite::sameFile(file, *o.palFile))
         return fail(*o.palFile + ": is the same file as the picture file " + file +
                     "; palette records need a file of their own");
-    Indexed pic;
+    std::vector<std::string> outputs{file};
+    if (o.palFile) outputs.push_back(*o.palFile);
     std::string err;
+    if (!outputsAreNotInputs(outputs, pngInputs(o), err)) return fail(err);
+    // Both files stay locked from the reading of their records to the
+    // renames, so that the record numbers are the ones written.
+    safewrite::Lock lock;
+    for (const std::string& out : outputs)
+        if (!lock.take(out, err)) return fail(err);
+    Indexed pic;
     if (!convert(o.args[1], o, pic, err)) return fail(err);
     std::vector<std::vector<uint8_t>> recs;
     if (screen) {
@@ -204,7 +206,9 @@ int add(const Options& o, bool screen) {
     if (!appendRecords(picOut, file, recs, err)) return fail(err);
     if (o.palFile && !writePalettes(palOut, *o.palFile, palFirst, std::vector<std::array<Rgb, 16>>(copies, pic.pal), err))
         return fail(err);
-    if (!safewrite::install(picOut, err) || (o.palFile && !safewrite::install(palOut, err))) return fail(err);
+    std::vector<safewrite::Replacement*> written{&picOut};
+    if (o.palFile) written.push_back(&palOut);
+    if (!safewrite::install(written, err)) return fail(err);
     if (screen) std::printf("%s: %s, a full screen\n", file.c_str(), records(0, 4).c_str());
     else std::printf("%s: record %u, %d x %d pixels\n", file.c_str(), first, pic.w, pic.h);
     if (o.palFile)
@@ -215,8 +219,10 @@ int add(const Options& o, bool screen) {
 
 int palette(const Options& o) {
     if (o.args.size() != 2) return fail(std::string("wrong arguments\n") + USAGE);
-    Indexed pic;
     std::string err;
+    safewrite::Lock lock;
+    if (!outputsAreNotInputs({o.args[0]}, pngInputs(o), err) || !lock.take(o.args[0], err)) return fail(err);
+    Indexed pic;
     if (!convert(o.args[1], o, pic, err)) return fail(err);
     uint32_t first;
     if (!paletteCount(o.args[0], first, err)) return fail(err);
@@ -231,6 +237,9 @@ int topng(const Options& o) {
     if (o.args.size() != 3 && o.args.size() != 5) return fail(std::string("wrong arguments\n") + USAGE);
     const std::string& file = o.args[0];
     std::string err;
+    std::vector<std::string> inputs{file};
+    if (o.args.size() == 5) inputs.push_back(o.args[3]);
+    if (!outputsAreNotInputs({o.args[2]}, inputs, err)) return fail(err);
     Indexed out;
     out.pal = standardPalette();
     if (o.args.size() == 5) {
@@ -318,6 +327,7 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return 2;
     }
+    safewrite::setUpProcess();
     std::string cmd = argv[1];
     Options o;
     std::string err;

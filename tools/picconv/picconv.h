@@ -44,9 +44,6 @@ struct InFile {
     bool open(const std::string& path, std::string& err);
     bool read(void* buf, size_t n, const std::string& path, std::string& err);
 };
-// Starts replacing a file (see safewrite.h); a folder is refused with the
-// converter's own message.
-bool startWrite(safewrite::Replacement& out, const std::string& path, safewrite::Start start, std::string& err);
 // The size of a file about to be added to: 0 when it is not there or is a
 // device; false for a folder.
 bool existingSize(const std::string& path, uint64_t& size, bool& regular, std::string& err);

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -121,9 +123,12 @@ bool writeRows(FILE* fp, const std::string& path, const Indexed& pic, std::strin
     }
     std::vector<png_color> colours(16);
     for (int i = 0; i < 16; i++) colours[i] = {pic.pal[i].r, pic.pal[i].g, pic.pal[i].b};
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
+        // The reason is the failed write's, not libpng's word for it.
+        int why = errno ? errno : EIO;
         png_destroy_write_struct(&png, &info);
-        err = path + ": cannot be written: " + err;
+        err = path + ": cannot be written: " + std::strerror(why);
         return false;
     }
     png_init_io(png, fp);
@@ -142,7 +147,7 @@ bool writeRows(FILE* fp, const std::string& path, const Indexed& pic, std::strin
 
 bool writePng(const std::string& path, const Indexed& pic, std::string& err) {
     safewrite::Replacement out;
-    if (!startWrite(out, path, safewrite::Start::Empty, err)) return false;
+    if (!safewrite::begin(out, path, safewrite::Start::Empty, err)) return false;
     if (!writeRows(out.fp, path, pic, err)) return false;  // what was written of a picture is no picture
     return safewrite::commit(out, err);
 }

@@ -63,7 +63,7 @@ bool decodeImage(const std::vector<uint8_t>& img, Indexed& out) {
 
 bool appendRecords(safewrite::Replacement& out, const std::string& path, const std::vector<std::vector<uint8_t>>& imgs,
                    std::string& err) {
-    if (!startWrite(out, path, safewrite::Start::OldContent, err)) return false;
+    if (!safewrite::begin(out, path, safewrite::Start::OldContent, err)) return false;
     for (const auto& img : imgs) {
         uint32_t n = uint32_t(img.size());
         uint8_t len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
@@ -77,7 +77,7 @@ bool writePalettes(safewrite::Replacement& out, const std::string& path, uint32_
     uint64_t size;
     bool regular;
     if (!existingSize(path, size, regular, err)) return false;
-    if (!startWrite(out, path, safewrite::Start::OldContent, err)) return false;
+    if (!safewrite::begin(out, path, safewrite::Start::OldContent, err)) return false;
     // Past the records there are, the file grows; within them, records are
     // written over.
     if (regular && uint64_t(first) * GDF_PALRECORD < size) safewrite::seek(out, uint64_t(first) * GDF_PALRECORD);

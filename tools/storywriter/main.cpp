@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -13,25 +12,48 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+// How much is read of a script or a story file: enough for any story the
+// player can be given, and never all of an endless input.
+constexpr size_t MAX_SCRIPT_LINE = 64u << 10;
+constexpr size_t MAX_SCRIPT = 64u << 20;
+// A story made from the longest script: every line one byte of length and
+// one line-end byte more than its text.
+constexpr size_t MAX_STORY = 128u << 20;
 
-// Reads a whole file; false with the reason, which names the file.
-bool slurp(const std::string& name, std::string& data, std::string& why) {
-    std::error_code ec;
-    if (name != "-" && fs::is_directory(name, ec)) {
-        why = name + ": cannot be read: it is a folder";
-        return false;
-    }
+// Reads a whole file, within the bounds; false with the reason, which names
+// the file. maxLine 0: lines are not measured.
+bool slurp(const std::string& name, size_t maxLine, size_t maxSize, const char* tooLong, std::string& data,
+           std::string& why) {
+    if (name != "-" && !safewrite::notAFolder(name, safewrite::Use::Read, why)) return false;
     FILE* fp = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
     if (!fp) {
         why = name + ": cannot be read: " + std::strerror(errno);
         return false;
     }
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
-    bool ok = !std::ferror(fp);
-    if (!ok) why = name + ": cannot be read: " + std::strerror(errno);
+    size_t n, lineLength = 0, lines = 1;
+    bool ok = true;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+        for (size_t i = 0; maxLine && i < n; i++) {
+            if (buf[i] == '\n') {
+                lineLength = 0;
+                ++lines;
+            } else if (++lineLength > maxLine) {
+                why = name + ":" + std::to_string(lines) + ": a line longer than 64 KiB";
+                ok = false;
+                break;
+            }
+        }
+        if (ok && data.size() + n > maxSize) {
+            why = name + ": " + tooLong;
+            ok = false;
+        }
+        if (ok) data.append(buf, n);
+    }
+    if (ok && std::ferror(fp)) {
+        why = name + ": cannot be read: " + std::strerror(errno);
+        ok = false;
+    }
     if (fp != stdin) std::fclose(fp);
     return ok;
 }
@@ -39,11 +61,6 @@ bool slurp(const std::string& name, std::string& data, std::string& why) {
 // Writes a whole file: a file that is there is replaced only once the new
 // one is complete, so a failure leaves it as it was.
 bool spill(const std::string& name, const std::string& data, std::string& why) {
-    std::error_code ec;
-    if (name != "-" && fs::is_directory(name, ec)) {
-        why = name + ": cannot be written: it is a folder";
-        return false;
-    }
     if (name == "-") {
         errno = 0;
         bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
@@ -73,12 +90,22 @@ int report(const std::string& file, const std::vector<storywriter::Problem>& pro
 }  // namespace
 
 int main(int argc, char** argv) {
+    safewrite::setUpProcess();
     if (argc != 4) return usage();
     std::string mode = argv[1], from = argv[2], to = argv[3];
     if (mode != "write" && mode != "read") return usage();
 
+    // The file written stays locked from before the input is read to its
+    // rename: two runs that write one story file follow each other.
     std::string input, why;
-    if (!slurp(from, input, why)) {
+    safewrite::Lock lock;
+    bool script = mode == "write";
+    bool ok = (from == "-" || to == "-" || safewrite::notAnInput(to, from, why)) &&
+              (to == "-" || lock.take(to, why)) &&
+              slurp(from, script ? MAX_SCRIPT_LINE : 0, script ? MAX_SCRIPT : MAX_STORY,
+                    script ? "longer than 64 MiB" : "longer than 128 MiB, more than a story file can hold", input,
+                    why);
+    if (!ok) {
         std::cerr << why << '\n';
         return 1;
     }
