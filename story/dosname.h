@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-// How a DOS name is said in a message.
-inline constexpr char DOS_NAME_RULE[] = "at most 8 characters, a dot and 3";
+// How a name that is no DOS name is said in a message.
+inline constexpr char NOT_A_DOS_NAME[] = "not a DOS name (at most 8 characters, a dot and 3)";
 
 inline bool IsDosNameCharacter(unsigned char c) {
     if (c >= 0x80) return true;

@@ -150,7 +150,8 @@ class Picconv : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("picconv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("picconv-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

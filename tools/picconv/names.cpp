@@ -8,6 +8,6 @@ void warnOfNonDosName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (IsDosName(name)) return;
-    std::fprintf(stderr, "picconv: warning: %s: not a DOS name (%s): a story line names its files by DOS names\n",
-                 path.c_str(), DOS_NAME_RULE);
+    std::fprintf(stderr, "picconv: warning: %s: %s: a story line names its files by DOS names\n", path.c_str(),
+                 NOT_A_DOS_NAME);
 }

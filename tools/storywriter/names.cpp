@@ -10,7 +10,7 @@ namespace storywriter {
 namespace {
 
 std::string notDos(const char* kind, const std::string& name) {
-    return std::string("warning: the ") + kind + " " + quoted(name) + " is not a DOS name (" + DOS_NAME_RULE + ")";
+    return std::string("warning: the ") + kind + " " + quoted(name) + " is " + NOT_A_DOS_NAME;
 }
 
 // Word k of a line, when the line has it.
@@ -40,7 +40,8 @@ void nameWarnings(const std::vector<std::string>& lines, const std::vector<Role>
             checkWord(w, 1, "MIDI file", no, out);
         } else if (runs(w, "GT")) {
             // The player adds .KIB to a story name of at most 8 characters.
-            if (w[1].size() > 8 || !IsDosPath(w[1] + ".KIB")) out.push_back({no, notDos("story file", w[1] + ".KIB")});
+            if (w[1].size() > 8 || !IsDosPath(w[1] + ".KIB"))
+                out.push_back({no, notDos("story file", w[1].empty() ? "" : w[1] + ".KIB")});
         }
     }
 }
