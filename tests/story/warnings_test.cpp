@@ -215,6 +215,45 @@ TEST_F(StoryFolder, StoryNamesThatAreNoDosNamesAreSaidWithTheCause) {
     }
 }
 
+// The pixels of a screenshot above the message strip (rows 0-389), as
+// WholeRun keeps them after "NAME:640x480:".
+std::string aboveTheStrip(const std::string& shot) {
+    size_t at = shot.find("640x480:");
+    return at == std::string::npos ? "" : shot.substr(at + 8, size_t(640) * 390 * 3);
+}
+
+bool allOneColour(const std::string& rgb) {
+    for (size_t i = 3; i + 2 < rgb.size(); i += 3)
+        if (rgb.compare(i, 3, rgb, 0, 3) != 0) return false;
+    return !rgb.empty();
+}
+
+// FI brings back the colours of the last FO, whatever was set since; before
+// any FO it fades in to black.
+TEST_F(StoryFolder, FadesComeBackToTheColoursTheLastFadeOutKept) {
+    copyDemo({"SCENE.DAT", "SCENE.PAL"});
+    const std::string bands = "PI 0 0 SCENE.DAT 0 NONE\nPI 0 119 SCENE.DAT 1 NONE\nPI 0 238 SCENE.DAT 2 NONE\n"
+                              "PI 0 357 SCENE.DAT 3 NONE\n";
+    story("S", "SPI SCENE.DAT SCENE.PAL\nPS 1\nDay\n"
+               "FO\nCLS\n" + bands + "PS 1\nDrawn in the dark\nFI\nPS 1\nFaded in\n"
+               "FO\nSPI SCENE.DAT SCENE.PAL\nPS 1\nAt once\n");
+    story("B", "SPI SCENE.DAT SCENE.PAL\nFI\nPS 1\nBlack\nSPI SCENE.DAT SCENE.PAL\nPS 1\nBack\n");
+    WholeRun run = playHeadless(folder, "S", keys(4));
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.shots.size(), 5u);   // four pages and the exit
+    std::string day = aboveTheStrip(run.shots[0]);
+    EXPECT_FALSE(allOneColour(day));
+    EXPECT_TRUE(allOneColour(aboveTheStrip(run.shots[1]))) << "drawn with NONE after FO: still dark";
+    EXPECT_TRUE(aboveTheStrip(run.shots[2]) == day) << "FI brings the scene in in the kept colours";
+    EXPECT_TRUE(aboveTheStrip(run.shots[3]) == day) << "SPI after FO shows its picture at once";
+
+    WholeRun black = playHeadless(folder, "B", keys(2));
+    ASSERT_EQ(black.exitCode, 0);
+    ASSERT_EQ(black.shots.size(), 3u);
+    EXPECT_TRUE(allOneColour(aboveTheStrip(black.shots[0]))) << "FI before any FO fades in to black";
+    EXPECT_TRUE(aboveTheStrip(black.shots[1]) == day) << "until a picture sets the colours";
+}
+
 TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     for (const auto& e : fs::directory_iterator(fs::path(GAME_SOURCE_DIR_PATH) / "assets/demo"))
         if (e.path().extension() != ".txt" && e.path().filename() != "GAME.SAV")

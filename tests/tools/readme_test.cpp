@@ -254,3 +254,35 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fenced block that follows the first line of a section's prose that
+// names `what`.
+std::string blockAfter(const std::string& readme, const std::string& title, const std::string& what) {
+    std::istringstream in(readme);
+    std::string line, block;
+    bool inside = false, named = false, fenced = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inside = line == "## " + title;
+        if (!inside) continue;
+        if (line.rfind("```", 0) == 0) {
+            if (fenced) return block;
+            fenced = named;
+            continue;
+        }
+        if (fenced) block += line + "\n";
+        else if (line.find(what) != std::string::npos) named = true;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ReadmeExample, TheFullExampleIsTheDemoScriptAsItStands) {
+    const char* src = std::getenv("GAME_SOURCE_DIR");
+    ASSERT_TRUE(src);
+    std::string shown = blockAfter(slurp(fs::path(src) / "README.md"), "Writing a story", "`assets/demo/demo.txt`");
+    ASSERT_FALSE(shown.empty()) << "the section shows the demo's script";
+    EXPECT_EQ(shown, slurp(fs::path(src) / "assets/demo/demo.txt"));
+}

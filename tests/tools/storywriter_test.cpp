@@ -500,3 +500,10 @@ TEST(StoryWriter, EveryCharacterWithoutJohabCodeIsSaid) {
     EXPECT_EQ(w.problems[3].line, 3);
     EXPECT_TRUE(w.story.empty());
 }
+
+TEST_F(StoryWriterFiles, TheDemoScriptGivesNoWarningAndIsTheDemoStoryFile) {
+    fs::path demo = fs::path(GAME_SOURCE_DIR_PATH) / "assets/demo";
+    EXPECT_EQ(run("write " + (demo / "demo.txt").string() + " " + p("DEMO.KIB")), 0);
+    EXPECT_EQ(fileText(dir / "err"), "");
+    EXPECT_TRUE(fileText(dir / "DEMO.KIB") == fileText(demo / "DEMO.KIB"));
+}
