@@ -444,15 +444,21 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
         // A GT to the story being written, its label compared as the player
         // does: without its last character when it ends the line, case
         // ignored; the story file's name in any case.
-        {"Start here\nGT S NOWHERE\nGT s start\nGT S STARX\nGT S START here\nGT S STARTS here\nGT S\nGT S \nGT S X\n",
+        {"Start here\nGT S NOWHERE\nGT s start\nGT S STARX\nGT S START here\nGT S STARTS here\nGT S\nGT S \nGT S X\n"
+         "GT S  here\n",
          {"2: warning: `GT S NOWHERE`: no line of S.KIB begins with the label NOWHERE (its last character is not "
           "compared when it ends the line, and case is ignored): the story ends there",
           "6: warning: `GT S STARTS here`: no line of S.KIB begins with the label STARTS (its last character is not "
           "compared when it ends the line, and case is ignored): the story ends there",
-          "7: warning: `GT S` names no label, and no line of S.KIB is empty: the story ends there",
-          "8: warning: `GT S ` names no label, and no line of S.KIB is empty: the story ends there"}},
-        // Labels of other stories cannot be looked at here.
-        {"GT OTHER NOWHERE\n", {}},
+          "7: warning: `GT S` names no label: it goes on only after an empty record, which no script line makes, so "
+          "the story ends there",
+          "8: warning: `GT S ` names no label: it goes on only after an empty record, which no script line makes, "
+          "so the story ends there"}},
+        // Labels of other stories cannot be looked at here; a missing one
+        // is a slip whatever the story.
+        {"GT OTHER NOWHERE\nGT OTHER\n",
+         {"2: warning: `GT OTHER` names no label: it goes on only after an empty record, which no script line "
+          "makes, so the story ends there"}},
         // A line that runs CLS, SM, FI, FO or END by its first letters, and
         // an FI before any FO.
         {"FO\nTS 1\nFirst line\nFinally the second line\nFOREST\nSmile\nCLSX\nEnding\nfo\nFI now\n",

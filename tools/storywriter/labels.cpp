@@ -32,18 +32,22 @@ std::string storyName(std::string_view story) {
 }  // namespace
 
 void labelWarnings(const std::vector<std::string>& lines, std::string_view story, std::vector<Problem>& out) {
-    if (story.empty() || story == "-") return;
+    const bool named = !story.empty() && story != "-";
     const std::string self = storyName(story);
     for (size_t i = 0; i < lines.size(); i++) {
         std::vector<std::string> w = words(lines[i]);
-        if (!runs(w, "GT") || upper(w[1]) != self) continue;
-        const std::string target = w[1] + ".KIB";
-        if (w.size() < 3 || w[2].empty()) {
-            // An empty label finds only an empty record, which no script line makes.
-            out.push_back({int(i + 1), "warning: `" + shown(lines[i]) + "` names no label, and no line of " + target +
-                                           " is empty: the story ends there"});
+        if (!runs(w, "GT")) continue;
+        if (w.size() < 3 || (w.size() == 3 && w[2].empty())) {
+            // An empty label finds only an empty record, which no script line
+            // makes. (An empty word with another after it is the blank alone,
+            // and with its last character left out it finds the first line.)
+            out.push_back({int(i + 1), "warning: `" + shown(lines[i]) +
+                                           "` names no label: it goes on only after an empty record, which no "
+                                           "script line makes, so the story ends there"});
             continue;
         }
+        if (!named || upper(w[1]) != self) continue;
+        const std::string target = w[1] + ".KIB";
         const std::string& label = w[2];
         // The last word of the line is compared without its last character.
         bool last = w.size() == 3;
