@@ -34,9 +34,10 @@ bool isCommandLine(std::string_view line) {
         const char* args;
     };
     static const Form FORMS[] = {
-        {"PS", "n"},  {"TS", "n"},  {"PI", "nnwnwn"}, {"PI", "nnwnw"}, {"SPI", "ww"}, {"CLS", ""}, {"FI", ""},  {"FO", ""},
-        {"PM", "w"},  {"SM", ""},   {"TAS", "n"},     {"TAE", "n"},  {"M", "n"},  {"MN", "nn"}, {"VW", "nn"},
-        {"VR", "n"},  {"VN", "nn"}, {"GT", "ww"},     {"END", ""},
+        {"PS", "n"},  {"TS", "n"},  {"PI", "nnwnwn"}, {"PI", "nnwnw"}, {"SPI", "ww"}, {"CLS", ""},
+        {"FI", ""},   {"FO", ""},   {"PM", "w"},      {"SM", ""},      {"TAS", "n"},  {"TAE", "n"},
+        {"M", "n"},   {"MN", "nn"}, {"VW", "nn"},     {"VR", "n"},     {"VN", "nn"},  {"GT", "ww"},
+        {"END", ""},
     };
     std::vector<std::string> w = words(line);
     for (const Form& f : FORMS) {
