@@ -261,14 +261,14 @@ TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     WholeRun run = playHeadless(folder, "DEMO", keys(1000));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.said, "");
-    // The one pinned record of the demo's screens and music. It was taken
-    // from a run whose screenshots were looked at one by one (the logo, the
-    // village with the guide's face moving, the menu with its first entry
-    // chosen, the house, the way home, the fade, the thanks, the credits) and
-    // is taken again only by a commit that changes the drawing or the music
-    // on purpose and says so (the fade in that ends on the saved colours, the
-    // font's strokes). The demo says nothing, so its run with the notes
-    // dropped is the same run.
+    // The one pinned record of the demo's screens and music, checked by
+    // looking at the screenshots of this run one by one: the logo, the
+    // guide's first page with the face, the question, the menu with its
+    // first entry chosen, the house's page, the way home, the thanks on navy
+    // after the fade, the credits. It is taken again only by a commit that
+    // changes the drawing or the music on purpose and says so (the fade in
+    // that ends on the saved colours, the font's strokes). The demo says
+    // nothing, so its run with the notes dropped is the same run.
     EXPECT_EQ(digest(run), 0x7939079e4d52adfdull) << std::hex << "0x" << digest(run);
 }
 
