@@ -21,8 +21,8 @@ inline bool IsDosName(std::string_view name) {
     size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    // NAME. is NAME, as DOS has it.
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    if (dot != std::string_view::npos && ext.empty()) return false;
     for (unsigned char c : base)
         if (!IsDosNameCharacter(c)) return false;
     for (unsigned char c : ext)

@@ -436,7 +436,7 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "10: warning: the story file A.B.KIB" + dos, "11: warning: the MIDI file ''" + dos}},
         // Names DOS takes: any case, its odd characters, folders, none at all.
         {"SPI scene.dat Scene.Pal\nPI 0 0 PICS\\FACE.DAT 0 NONE\nPM $TUNE~1.MID\nPI 0 0 A_B-C.D 0 none\n"
-         "GT OTHER START\nGT 12345678 X\nSM\nEND\n",
+         "GT OTHER START\nGT 12345678 X\nPM TUNE.\nSM\nEND\n",
          {}},
         // The story file's own name.
         {"END\n", {"warning: the story file LONGSTORYNAME.KIB" + dos}, "LONGSTORYNAME.KIB"},
