@@ -181,4 +181,8 @@ void resetClockTicks();
 extern uint32_t lastPortAccess;
 constexpr uint32_t portRead(uint16_t port) { return 0x10000u | port; }
 
+// Writes n bytes to a host handle (1 or 2) after what stdio holds for it;
+// the number written.
+unsigned writeAll(int handle, const char* p, unsigned n);
+
 }  // namespace pc::detail

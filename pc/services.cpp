@@ -109,7 +109,7 @@ int getch() {
     return consoleGetch();
 }
 
-static unsigned writeAll(int handle, const char* p, unsigned n) {
+unsigned detail::writeAll(int handle, const char* p, unsigned n) {
     std::fflush(handle == 1 ? stdout : stderr);
     unsigned done = 0;
     while (done < n) {
@@ -125,7 +125,5 @@ int dos_write(int handle, const void* buf, unsigned n) {
     if (handle != 1 && handle != 2) return -1;
     return int(writeAll(handle, static_cast<const char*>(buf), n));
 }
-
-void hostNote(const char* text, unsigned n) { writeAll(2, text, n); }
 
 }  // namespace pc

@@ -33,6 +33,6 @@ void GotoMenu(uint8_t* src) {
     NamedWord(src, 2, story);
     NamedWord(src, 3, name);
     char text[3 * STORY_LINE_BUFFER];
-    std::snprintf(text, sizeof text, "no line of %s.KIB begins with the label %s", story, name);
+    std::snprintf(text, sizeof text, "no line of %s.KIB begins with the label %s", story, SaidName(name));
     StoryWarning(at, text);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace game {
 // The player's entry, called by the program's real main once the stand-in
@@ -47,6 +48,12 @@ STORYPLACE StoryPlace();
 // machine no time.
 void ClearStoryWarnings();
 void StoryWarning(const STORYPLACE& at, const char* text);
+// A name as a message shows it: '' when it is empty.
+const char* SaidName(const char* name);
+// What a message that a file cannot be opened adds when its name is not a
+// DOS name, which the machine cuts or refuses: ": not a DOS name (...)", or
+// nothing.
+std::string NameCause(const char* name);
 // Word num of a line as a name for a warning, without the blank behind it;
 // dest holds a line buffer.
 void NamedWord(uint8_t* src, uint8_t num, char* dest);

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "pc/pc.h"
+#include "story/dosname.h"
 
 FILE* stream = nullptr;
 
@@ -38,14 +40,22 @@ bool formName(const char* filename) {
 }
 
 // One line on standard error naming a story file that cannot be played:
-// "game: cannot open the story file NAME.KIB", "game: NAME.KIB is not a story file".
+// "game: cannot open the story file NAME.KIB", "game: NAME.KIB is not a story
+// file"; an empty name is shown as '', and a name that is not the name of a
+// DOS story file is said to be the cause.
 void cannotPlay(const char* before, const char* filename, const char* after) {
     size_t len = strnlen(filename, STORY_LINE_MAX);
     if (len > 0 && filename[len - 1] == ' ') len--;
-    char said[STORY_LINE_MAX + 64];
-    int n = std::snprintf(said, sizeof said, "game: %s%.*s%s%s\n", before, int(len), filename, STORY_EXTENSION,
-                          after);
-    pc::dos_write(2, said, unsigned(n));
+    std::string name(filename, len);
+    std::string said = std::string("game: ") + before;
+    if (name.empty()) {
+        said += "''";
+    } else {
+        said += name + STORY_EXTENSION;
+        if (name.size() > STORY_NAME_MAX || !IsDosPath(name + STORY_EXTENSION)) said += std::string(": ") + NOT_A_DOS_NAME;
+    }
+    said += std::string(after) + "\n";
+    pc::dos_write(2, said.data(), unsigned(said.size()));
     STORYFILEFAILED = true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "pc/pc.h"
 #include "screenutil/gdfrecord.h"
+#include "story/dosname.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ std::string folded(const char* text) {
 void sayRead(const STORYPLACE& at, int16_t read, uint32_t record, const char* kind, const char* file) {
     char text[2 * STORY_LINE_BUFFER + 64];
     if (read == GDF_NOFILE)
-        std::snprintf(text, sizeof text, "cannot open the %s file %s", kind, file);
+        std::snprintf(text, sizeof text, "cannot open the %s file %s%s", kind, SaidName(file), NameCause(file).c_str());
     else if (read == GDF_NORECORD)
-        std::snprintf(text, sizeof text, "cannot read %s record %u of %s", kind, unsigned(record), file);
+        std::snprintf(text, sizeof text, "cannot read %s record %u of %s", kind, unsigned(record), SaidName(file));
     else
         return;
     StoryWarning(at, text);
@@ -42,6 +43,12 @@ void sayRead(const STORYPLACE& at, int16_t read, uint32_t record, const char* ki
 }  // namespace
 
 void ClearStoryWarnings() { said.clear(); }
+
+const char* SaidName(const char* name) { return name[0] == 0 ? "''" : name; }
+
+std::string NameCause(const char* name) {
+    return name[0] != 0 && !IsDosPath(name) ? std::string(": ") + NOT_A_DOS_NAME : std::string();
+}
 
 void StoryWarning(const STORYPLACE& at, const char* text) {
     std::string key = folded(text);

@@ -52,13 +52,15 @@ TEST_F(Entry, StoryThatCannotBeOpenedIsSaidAndEndsAtOnce) {
     std::filesystem::create_directories(path("x"));
     writeStory("x/DEMO", "VW 1 1\n");
     writeStory("LONGERNA", "VW 1 1\n");
+    // A name longer than a story name may be is said with the cause.
+    const std::string notDos = ": not a DOS name (at most 8 characters, a dot and 3)";
     for (const char* name : {"NOSUCH", "../x/DEMO", "LONGERNAME"}) {
         SCOPED_TRACE(name);
         reboot([](pc::Config&) {});
         testing::internal::CaptureStderr();
         EXPECT_EQ(run({"game", name}), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  std::string("game: cannot open the story file ") + name + ".KIB\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("game: cannot open the story file ") + name +
+                                                              ".KIB" + (name[0] == 'N' ? "" : notDos) + "\n");
         EXPECT_EQ(variable(1), 0);
         EXPECT_GT(inRow(3, 15), 100);    // the credits follow
     }

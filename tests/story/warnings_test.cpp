@@ -81,8 +81,7 @@ TEST_F(StoryFolder, FileThatIsNotAStoryEndsAsOneThatCannotBeOpened) {
     EXPECT_EQ(slurp(folder / "GAME.SAV").substr(0, 3), std::string("\0\1\0", 3));
 }
 
-// One number for a run's screenshots and MIDI log, to hold them to what
-// they were before the player said anything of a story's slips.
+// One number for a run's screenshots and MIDI log.
 uint64_t digest(const WholeRun& run) {
     uint64_t h = 0xcbf29ce484222325ull;
     auto add = [&h](const std::string& s) {
@@ -100,55 +99,77 @@ std::string keys(int enters) {
     return k;
 }
 
+const std::string NOT_DOS = ": not a DOS name (at most 8 characters, a dot and 3)";
+
+// Each story is played twice: by the player, and by the same player linked
+// with host notes that are dropped, which runs every line of the warnings
+// but the writing of the note itself. The two runs must draw the same
+// screens and play the same music at the same times: saying a slip costs
+// the story nothing. That every word goes through the note path is shown by
+// the second run saying nothing.
 TEST_F(StoryFolder, SlipsInAStoryAreSaidOnceWithTheirLineAndChangeNothingElse) {
     copyDemo({"FACE.DAT", "SCENE.DAT", "SCENE.PAL", "KIB.PAL", "THEME.MID"});
     std::string theme = slurp(folder / "THEME.MID");
     write("BIG.MID", theme + std::string(1048577 - theme.size(), '\0'));
     write("TEXT.MID", "not a tune\n");
     write("SHORT.PAL", slurp(folder / "KIB.PAL").substr(0, 60));
-    story("T", "START\nPI 0 0 NOPE.DAT 0 NONE\nPS 1\nIn T\nGT T NOWHERE\n");
+    story("T", "START\nPI 0 0 NOPE.DAT 0 NONE\nPM THEME.MID\nPS 1\nIn T\nGT T NOWHERE\n");
+    story("G", "PS 1\nIn G\n");
+    // Files there under their long names: the player still cannot have them.
+    fs::copy_file(folder / "SCENE.DAT", folder / "BACKGROUND.DAT");
+    fs::copy_file(folder / "SCENE.PAL", folder / "BACKGROUND.PAL");
+    fs::copy_file(folder / "FACE.DAT", folder / "FACES.DATA");
+    fs::copy_file(folder / "THEME.MID", folder / "LONGTHEME.MID");
     struct Case {
         const char* what;
         const char* script;
-        const char* said;
-        uint64_t digest;   // of the screenshots and the MIDI log, as they were before
+        std::string said;
     } cases[] = {
         {"pictures and palettes",
          "PM THEME.MID\nPI 304 160 NOPE.DAT 0 KIB.PAL 0\nPI 304 160 FACE.DAT 7 KIB.PAL 0\n"
          "PI 304 160 FACE.DAT 0 NOPE.PAL 0\nPI 304 160 FACE.DAT 1 KIB.PAL 5\nPI 0 0 nope.dat 0 NONE\n"
-         "PI 0 0 AVERYLONGNAME.DAT 0 NONE\nTS 1\nHello\nEND\n",
+         "PI 0 0 AVERYLONGNAME.DAT 0 NONE\nPM THEME.MID\nTS 1\nHello\nEND\n",
          "game: S.KIB line 2: cannot open the picture file NOPE.DAT\n"
          "game: S.KIB line 3: cannot read picture record 7 of FACE.DAT\n"
          "game: S.KIB line 4: cannot open the palette file NOPE.PAL\n"
          "game: S.KIB line 5: cannot read palette record 5 of KIB.PAL\n"
-         "game: S.KIB line 7: cannot open the picture file AVERYLONGNAME.DAT\n",
-         0x143934088c05c4e0ull},
+         "game: S.KIB line 7: cannot open the picture file AVERYLONGNAME.DAT" + NOT_DOS + "\n"},
         {"full screens",
          "PM THEME.MID\nSPI NOPE.DAT SCENE.PAL\nSPI SCENE.DAT NOPE.PAL\nSPI FACE.DAT SCENE.PAL\n"
-         "SPI SCENE.DAT SHORT.PAL\nSPI SCENE.DAT KIB.PAL\nPS 1\nHello\n",
+         "SPI SCENE.DAT SHORT.PAL\nSPI SCENE.DAT KIB.PAL\nPM THEME.MID\nPS 1\nHello\n",
          "game: S.KIB line 2: cannot open the picture file NOPE.DAT\n"
          "game: S.KIB line 3: cannot open the palette file NOPE.PAL\n"
          "game: S.KIB line 4: cannot read picture record 3 of FACE.DAT\n"
-         "game: S.KIB line 5: cannot read palette record 1 of SHORT.PAL\n",
-         0x1ae96a45788e52beull},
+         "game: S.KIB line 5: cannot read palette record 1 of SHORT.PAL\n"},
         {"talk animation frames",
          "PM THEME.MID\nTAS 0\nFRAME 24 250 FACE.DAT 0\nFRAME 24 250 NOPE.DAT 1\nFRAME 24 250 FACE.DAT 5\n"
-         "TS 1\n$0Hello there, hello$0\nTAE 0\nEND\n",
+         "PM THEME.MID\nTS 1\n$0Hello there, hello$0\nTAE 0\nEND\n",
          "game: S.KIB line 4: cannot open the picture file NOPE.DAT\n"
-         "game: S.KIB line 5: cannot read picture record 5 of FACE.DAT\n",
-         0x95dddc2394d1bda2ull},
+         "game: S.KIB line 5: cannot read picture record 5 of FACE.DAT\n"},
         {"tunes",
          "PM THEME.MID\nPS 1\nOne\nPM NOPE.MID\nPS 1\nTwo\nPM BIG.MID\nPM TEXT.MID\nPM THEME.MID\nPS 1\nThree\n"
          "PM nope.mid\nEND\n",
          "game: S.KIB line 4: cannot open the MIDI file NOPE.MID\n"
          "game: S.KIB line 7: the MIDI file BIG.MID is too large to play (more than 1048576 bytes)\n"
-         "game: S.KIB line 8: TEXT.MID is not a Standard MIDI File that can be played\n",
-         0x8f7189ad1ca9f9e4ull},
+         "game: S.KIB line 8: TEXT.MID is not a Standard MIDI File that can be played\n"},
         {"labels",
          "PM THEME.MID\nPS 1\nOne\nGT T START\n",
          "game: T.KIB line 2: cannot open the picture file NOPE.DAT\n"
-         "game: T.KIB line 5: no line of T.KIB begins with the label NOWHERE\n",
-         0x05f25aa89b55157aull},
+         "game: T.KIB line 6: no line of T.KIB begins with the label NOWHERE\n"},
+        // Names the machine cuts to 8 and 3 or cannot hold: said with the cause.
+        {"names that are no DOS names",
+         "PM LONGTHEME.MID\nSPI BACKGROUND.DAT BACKGROUND.PAL\nPI 0 0 BACKGROUN.DAT 0 NONE\nTAS 0\n"
+         "FRAME 24 250 FACES.DATA 0\nFRAME 24 250 FACE.DAT 1\nFRAME 24 250 FACE.DAT 2\nPM THEME.MID\nTS 1\n$0Hello$0\n",
+         "game: S.KIB line 1: cannot open the MIDI file LONGTHEME.MID" + NOT_DOS + "\n"
+         "game: S.KIB line 2: cannot open the palette file BACKGROUND.PAL" + NOT_DOS + "\n"
+         "game: S.KIB line 2: cannot open the picture file BACKGROUND.DAT" + NOT_DOS + "\n"
+         "game: S.KIB line 3: cannot open the picture file BACKGROUN.DAT" + NOT_DOS + "\n"
+         "game: S.KIB line 5: cannot open the picture file FACES.DATA" + NOT_DOS + "\n"},
+        // Empty names are shown as ''.
+        {"empty names",
+         "PM THEME.MID\nPS 1\nOne\nPM \nPM THEME.MID\nPS 1\nTwo\nGT G\n",
+         "game: S.KIB line 4: cannot open the MIDI file ''\n"
+         "game: S.KIB line 8: no line of G.KIB begins with the label ''\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,8 +178,80 @@ TEST_F(StoryFolder, SlipsInAStoryAreSaidOnceWithTheirLineAndChangeNothingElse) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.said, c.said);
         EXPECT_FALSE(run.shots.empty());
-        EXPECT_EQ(digest(run), c.digest) << std::hex << "0x" << digest(run);
+        WholeRun quiet = playHeadless(folder, "S", keys(20), storytest::Notes::Dropped);
+        EXPECT_EQ(quiet.exitCode, 0);
+        EXPECT_EQ(quiet.said, "");
+        EXPECT_TRUE(run.midiLog == quiet.midiLog) << "the music is played as when nothing is said";
+        EXPECT_EQ(run.shots.size(), quiet.shots.size());
+        EXPECT_TRUE(run.shots == quiet.shots) << "the screens are drawn as when nothing is said";
     }
+}
+
+// A story name that is no DOS name, on the command line or in GT: the
+// story file is named with the cause, and an empty name as ''.
+TEST_F(StoryFolder, StoryNamesThatAreNoDosNamesAreSaidWithTheCause) {
+    copyDemo({"LOGO.DAT", "KIB.PAL", "LOGO.MID", "BYE.MID"});
+    story("LONGSTORYNAME", "PS 1\nHello\n");
+    story("GOLONG", "GT LONGSTORYNAME START\n");
+    story("GOEMPTY", "GT  START\n");
+    story("GODOT", "GT A.B START\n");
+    struct Case {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"LONGSTORYNAME", "game: cannot open the story file LONGSTORYNAME.KIB" + NOT_DOS + "\n"},
+        {"A.B", "game: cannot open the story file A.B.KIB" + NOT_DOS + "\n"},
+        {"GOLONG", "game: cannot open the story file LONGSTORYNAME.KIB" + NOT_DOS + "\n"},
+        {"GODOT", "game: cannot open the story file A.B.KIB" + NOT_DOS + "\n"},
+        {"GOEMPTY", "game: cannot open the story file ''\n"},
+        {"NOSUCH", "game: cannot open the story file NOSUCH.KIB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRun run = playHeadless(folder, c.name, keys(20));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.said, c.said);
+        EXPECT_FALSE(run.shots.empty());
+    }
+}
+
+// The pixels of a screenshot above the message strip (rows 0-389), as
+// WholeRun keeps them after "NAME:640x480:".
+std::string aboveTheStrip(const std::string& shot) {
+    size_t at = shot.find("640x480:");
+    return at == std::string::npos ? "" : shot.substr(at + 8, size_t(640) * 390 * 3);
+}
+
+bool allOneColour(const std::string& rgb) {
+    for (size_t i = 3; i + 2 < rgb.size(); i += 3)
+        if (rgb.compare(i, 3, rgb, 0, 3) != 0) return false;
+    return !rgb.empty();
+}
+
+// FI brings back the colours of the last FO, whatever was set since; before
+// any FO it fades in to black.
+TEST_F(StoryFolder, FadesComeBackToTheColoursTheLastFadeOutKept) {
+    copyDemo({"SCENE.DAT", "SCENE.PAL"});
+    const std::string bands = "PI 0 0 SCENE.DAT 0 NONE\nPI 0 119 SCENE.DAT 1 NONE\nPI 0 238 SCENE.DAT 2 NONE\n"
+                              "PI 0 357 SCENE.DAT 3 NONE\n";
+    story("S", "SPI SCENE.DAT SCENE.PAL\nPS 1\nDay\n"
+               "FO\nCLS\n" + bands + "PS 1\nDrawn in the dark\nFI\nPS 1\nFaded in\n"
+               "FO\nSPI SCENE.DAT SCENE.PAL\nPS 1\nAt once\n");
+    story("B", "SPI SCENE.DAT SCENE.PAL\nFI\nPS 1\nBlack\nSPI SCENE.DAT SCENE.PAL\nPS 1\nBack\n");
+    WholeRun run = playHeadless(folder, "S", keys(4));
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.shots.size(), 5u);   // four pages and the exit
+    std::string day = aboveTheStrip(run.shots[0]);
+    EXPECT_FALSE(allOneColour(day));
+    EXPECT_TRUE(allOneColour(aboveTheStrip(run.shots[1]))) << "drawn with NONE after FO: still dark";
+    EXPECT_TRUE(aboveTheStrip(run.shots[2]) == day) << "FI brings the scene in in the kept colours";
+    EXPECT_TRUE(aboveTheStrip(run.shots[3]) == day) << "SPI after FO shows its picture at once";
+
+    WholeRun black = playHeadless(folder, "B", keys(2));
+    ASSERT_EQ(black.exitCode, 0);
+    ASSERT_EQ(black.shots.size(), 3u);
+    EXPECT_TRUE(allOneColour(aboveTheStrip(black.shots[0]))) << "FI before any FO fades in to black";
+    EXPECT_TRUE(aboveTheStrip(black.shots[1]) == day) << "until a picture sets the colours";
 }
 
 TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
@@ -168,8 +261,14 @@ TEST_F(StoryFolder, DemoSaysNothingAndPlaysAsBefore) {
     WholeRun run = playHeadless(folder, "DEMO", keys(1000));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.said, "");
-    // Taken before the warnings, with the fade in that ends on the saved
-    // colours and the font's compound vowels drawn as whole strokes.
+    // The one pinned record of the demo's screens and music, checked by
+    // looking at the screenshots of this run one by one: the logo, the
+    // guide's first page with the face, the question, the menu with its
+    // first entry chosen, the house's page, the way home, the thanks on navy
+    // after the fade, the credits. It is taken again only by a commit that
+    // changes the drawing or the music on purpose and says so (the fade in
+    // that ends on the saved colours, the font's strokes). The demo says
+    // nothing, so its run with the notes dropped is the same run.
     EXPECT_EQ(digest(run), 0x7939079e4d52adfdull) << std::hex << "0x" << digest(run);
 }
 

@@ -36,7 +36,7 @@ std::string pixels(const fs::path& p) {
 
 }  // namespace
 
-WholeRun playHeadless(const fs::path& folder, const std::string& name, const std::string& keys) {
+WholeRun playHeadless(const fs::path& folder, const std::string& name, const std::string& keys, Notes notes) {
     fs::path out = folder.string() + "-out";
     fs::remove_all(out);
     fs::create_directories(out);
@@ -45,7 +45,7 @@ WholeRun playHeadless(const fs::path& folder, const std::string& name, const std
 
     // The program itself, as a fresh process: a run starts from a machine
     // and a player that have run nothing yet.
-    std::string game = std::string(GAME_BINARY_DIR_PATH) + "/game";
+    std::string game = std::string(GAME_BINARY_DIR_PATH) + (notes == Notes::Said ? "/game" : "/game_notes_dropped");
     WholeRun run;
     if (::access(game.c_str(), X_OK) != 0) {
         ADD_FAILURE() << game << " is not built";

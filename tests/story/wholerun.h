@@ -16,7 +16,12 @@ struct WholeRun {
     std::vector<std::string> shots;   // "NAME:" and the picture's RGB pixels, in order
 };
 
+// Which player: the program itself, or the same program linked with host
+// notes that are dropped (it says nothing of a story's slips).
+enum class Notes { Said, Dropped };
+
 // Plays story NAME in folder with the key script keys (none when empty).
-WholeRun playHeadless(const std::filesystem::path& folder, const std::string& name, const std::string& keys = "");
+WholeRun playHeadless(const std::filesystem::path& folder, const std::string& name, const std::string& keys = "",
+                      Notes notes = Notes::Said);
 
 }  // namespace storytest

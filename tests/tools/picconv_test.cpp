@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -874,3 +875,33 @@ TEST_F(PicconvAndReader, FullScreenPaletteOfANewFileShowsThroughSpi) {
 }
 
 }  // namespace
+
+TEST_F(Picconv, WarnsWhenAFileItWritesHasNoDosName) {
+    std::vector<Rgb> light = SIXTEEN;
+    std::swap(light[9], light[15]);
+    ASSERT_TRUE(writeIndexedPng(path("light.png"), 8, 1, {8, 9, 10, 11, 12, 13, 14, 15}, light));
+    const std::string rule = ": not a DOS name (at most 8 characters, a dot and 3): a story line names its files by "
+                             "DOS names\n";
+    struct Case {
+        std::string args;
+        std::vector<std::string> named;  // the files said, in order
+    } cases[] = {
+        {"add BACKGROUND.DAT light.png --pal BACKGROUND.PAL", {"BACKGROUND.DAT", "BACKGROUND.PAL"}},
+        {"add FACE+1.DAT light.png --pal FACE.PALETTE", {"FACE+1.DAT", "FACE.PALETTE"}},
+        {"palette LONGPALETTE.PAL light.png", {"LONGPALETTE.PAL"}},
+        {"add face.dat light.png --pal A_B-C~1.PAL", {}},
+        {"palette P.PAL light.png", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // The command and options as they stand, the files in the test's folder.
+        std::string args;
+        std::istringstream in(c.args);
+        for (std::string w; in >> w;) args += (args.empty() || w[0] == '-' ? w : path(w)) + " ";
+        Output o = runOut(args);
+        EXPECT_EQ(o.code, 0);
+        std::string said;
+        for (const std::string& n : c.named) said += "picconv: warning: " + path(n) + rule;
+        EXPECT_EQ(o.err, said);
+    }
+}

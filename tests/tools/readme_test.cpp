@@ -256,3 +256,98 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fenced block that follows the first line of a section's prose that
+// names `what`.
+std::string blockAfter(const std::string& readme, const std::string& title, const std::string& what) {
+    std::istringstream in(readme);
+    std::string line, block;
+    bool inside = false, named = false, fenced = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inside = line == "## " + title;
+        if (!inside) continue;
+        if (line.rfind("```", 0) == 0) {
+            if (fenced) return block;
+            fenced = named;
+            continue;
+        }
+        if (fenced) block += line + "\n";
+        else if (line.find(what) != std::string::npos) named = true;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ReadmeExample, TheFullExampleIsTheDemoScriptAsItStands) {
+    const char* src = std::getenv("GAME_SOURCE_DIR");
+    ASSERT_TRUE(src);
+    std::string shown = blockAfter(slurp(fs::path(src) / "README.md"), "Writing a story", "`assets/demo/demo.txt`");
+    ASSERT_FALSE(shown.empty()) << "the section shows the demo's script";
+    EXPECT_EQ(shown, slurp(fs::path(src) / "assets/demo/demo.txt"));
+}
+
+namespace {
+
+// The indented lines that follow the first prose line of a section that
+// names `what`.
+std::vector<std::string> indentedAfter(const std::string& readme, const std::string& title, const std::string& what) {
+    std::istringstream in(readme);
+    std::string line;
+    std::vector<std::string> lines;
+    bool inside = false, named = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inside = line == "## " + title;
+        if (!inside) continue;
+        if (named && line.rfind("    ", 0) == 0) lines.push_back(line.substr(4));
+        else if (!lines.empty()) return lines;
+        else if (line.find(what) != std::string::npos) named = true;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The fade into a scene drawn in the dark, as the README writes it: played
+// after a page of the day scene, it brings the same screen back.
+TEST(ReadmeExample, TheFadeIntoANewSceneBringsItInInTheKeptColours) {
+    const char* src = std::getenv("GAME_SOURCE_DIR");
+    const char* bin = std::getenv("GAME_BINARY_DIR");
+    ASSERT_TRUE(src && bin);
+    std::vector<std::string> fade =
+        indentedAfter(slurp(fs::path(src) / "README.md"), "Writing a story", "four `PI` lines with");
+    ASSERT_GE(fade.size(), 3u);
+    EXPECT_EQ(fade.front(), "FO");
+    EXPECT_EQ(fade.back(), "FI");
+
+    fs::path dir = fs::temp_directory_path() / ("readme-fade-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path demo = fs::path(src) / "assets/demo";
+    fs::copy_file(demo / "SCENE.DAT", dir / "SCENE.DAT");
+    fs::copy_file(demo / "SCENE.PAL", dir / "SCENE.PAL");
+    // The new scene made in the colours of the old: here the same one.
+    fs::copy_file(demo / "SCENE.DAT", dir / "NIGHT.DAT");
+    std::string script = "SPI SCENE.DAT SCENE.PAL\nPS 1\nDay\n";
+    for (const std::string& l : fade) script += l + "\n";
+    script += "PS 1\nNight\n";
+    std::ofstream(dir / "fade.txt") << script;
+    std::ofstream(dir / "keys.txt") << "Enter\nEnter\n";
+    std::string cmd = "cd '" + dir.string() + "' && '" + bin + "/tools/storywriter/storywriter' write fade.txt FADE.KIB" +
+                      " && GAME_VIDEO=headless GAME_KEYS=keys.txt GAME_SHOTS=shots GAME_MIDI=none '" + bin +
+                      "/game' FADE 2>err.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << slurp(dir / "err.txt");
+    EXPECT_EQ(slurp(dir / "err.txt"), "");
+    Shot day = readPng(dir / "shots/0001-wait.png"), night = readPng(dir / "shots/0002-wait.png");
+    ASSERT_EQ(day.w, 640);
+    ASSERT_EQ(night.w, 640);
+    int same = 0;
+    for (int r = 0; r < 390; r++)
+        for (int c = 0; c < 640; c++) same += day.at(c, r) == night.at(c, r);
+    EXPECT_EQ(same, 640 * 390) << "the scene comes back in the colours FO kept";
+    fs::remove_all(dir);
+}

@@ -404,7 +404,7 @@ TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFil
         // Text that only looks like a command, and commands outside any
         // text, are no warning; nor is a $ outside PS and TS text.
         {"PS 4\nEND OF STORY\nPI 0 0 A.DAT\nCLS now\nPM\nEND\nPM $X.MID\n", {}},
-        {"TAS 0\nFRAME 0 0 A.DAT 0\nFRAME 0 0 A.DAT 1\nFRAME 0 0 A.DAT 2\nM 2\nEND\n$9\n", {}},
+        {"TAS 0\nFRAME 0 0 A.DAT 0\nFRAME 0 0 A.DAT 1\nFRAME 0 0 A.DAT 2\nM 2\nEnding\n$9\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -416,4 +416,100 @@ TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFil
         EXPECT_EQ(fileText(dir / "err"), expect);
         EXPECT_TRUE(fileText(dir / "S.KIB") == storyOf(c.script));
     }
+}
+
+TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
+    const std::string dos = " is not a DOS name (at most 8 characters, a dot and 3)";
+    struct Case {
+        std::string script;
+        std::vector<std::string> said;  // the lines on standard error, without the script's name
+        const char* story = "S.KIB";    // the story file written
+    } cases[] = {
+        // Every name a command gives, the frame lines of TAS included.
+        {"SPI BACKGROUND.DAT BACKGROUND.PAL\nPI 40 40 FACE+1.DAT 0 LONGPALETTE.PAL 0\nPI 0 0 A.DAT 0 NONEATALL.PAL\n"
+         "PM THEMESONG.MID\nTAS 0\nF 0 0 A.DAT 0\nF 0 0 FRAMES.DATA 1\nF 0 0 A.B.DAT 2\nGT LONGSTORYNAME START\n"
+         "GT A.B START\nPM \n",
+         {"1: warning: the picture file BACKGROUND.DAT" + dos, "1: warning: the palette file BACKGROUND.PAL" + dos,
+          "2: warning: the picture file FACE+1.DAT" + dos, "2: warning: the palette file LONGPALETTE.PAL" + dos,
+          "4: warning: the MIDI file THEMESONG.MID" + dos, "7: warning: the picture file FRAMES.DATA" + dos,
+          "8: warning: the picture file A.B.DAT" + dos, "9: warning: the story file LONGSTORYNAME.KIB" + dos,
+          "10: warning: the story file A.B.KIB" + dos, "11: warning: the MIDI file ''" + dos}},
+        // Names DOS takes: any case, its odd characters, folders, none at all.
+        {"SPI scene.dat Scene.Pal\nPI 0 0 PICS\\FACE.DAT 0 NONE\nPM $TUNE~1.MID\nPI 0 0 A_B-C.D 0 none\n"
+         "GT OTHER START\nGT 12345678 X\nPM TUNE.\nSM\nEND\n",
+         {}},
+        // The story file's own name.
+        {"END\n", {"warning: the story file LONGSTORYNAME.KIB" + dos}, "LONGSTORYNAME.KIB"},
+        {"END\n", {}, "story.kib"},
+        // A GT to the story being written, its label compared as the player
+        // does: without its last character when it ends the line, case
+        // ignored; the story file's name in any case.
+        {"Start here\nGT S NOWHERE\nGT s start\nGT S STARX\nGT S START here\nGT S STARTS here\nGT S\nGT S \nGT S X\n"
+         "GT S  here\n",
+         {"2: warning: `GT S NOWHERE`: no line of S.KIB begins with the label NOWHERE (its last character is not "
+          "compared when it ends the line, and case is ignored): the story ends there",
+          "6: warning: `GT S STARTS here`: no line of S.KIB begins with the label STARTS (its last character is not "
+          "compared when it ends the line, and case is ignored): the story ends there",
+          "7: warning: `GT S` names no label: it goes on only after an empty record, which no script line makes, so "
+          "the story ends there",
+          "8: warning: `GT S ` names no label: it goes on only after an empty record, which no script line makes, "
+          "so the story ends there"}},
+        // Labels of other stories cannot be looked at here; a missing one
+        // is a slip whatever the story.
+        {"GT OTHER NOWHERE\nGT OTHER\n",
+         {"2: warning: `GT OTHER` names no label: it goes on only after an empty record, which no script line "
+          "makes, so the story ends there"}},
+        // A line that runs CLS, SM, FI, FO or END by its first letters, and
+        // an FI before any FO.
+        {"FO\nTS 1\nFirst line\nFinally the second line\nFOREST\nSmile\nCLSX\nEnding\nfo\nFI now\n",
+         {"4: warning: `Finally the second line` runs FI: a line whose first word begins with FI runs it",
+          "5: warning: `FOREST` runs FO: a line whose first word begins with FO runs it",
+          "6: warning: `Smile` runs SM: a line whose first word begins with SM runs it",
+          "7: warning: `CLSX` runs CLS: a line whose first word begins with CLS runs it",
+          "8: warning: `Ending` runs END: a line whose first word begins with END runs it"}},
+        {"SPI A.DAT A.PAL\nFI\nFO\nFI\n",
+         {"2: warning: `FI` fades in with no FO on a line before it: it fades to black, and the screen stays black "
+          "until a PI or SPI sets the colours"}},
+        {"Finish\nFO\nFI\n",
+         {"1: warning: `Finish` runs FI: a line whose first word begins with FI runs it",
+          "1: warning: `Finish` fades in with no FO on a line before it: it fades to black, and the screen stays "
+          "black until a PI or SPI sets the colours"}},
+        // Counts: every form of a command taken in is said, in text and in
+        // menus, and a menu past the end of the script.
+        {"TS 2\n하나\nPI 40 40 FACE.DAT 0 NONE\nM 3\n예\nGT S START\n아니오\nM 3\n하나\nSTART\n",
+         {"3: warning: `PI 40 40 FACE.DAT 0 NONE` is taken as text line 2 of the `TS 2` on line 1, not as a command: "
+          "is that count right?",
+          "6: warning: `GT S START` is taken as entry 2 of the `M 3` on line 4, not as a command: is that count right?",
+          "8: warning: `M 3` takes the 3 lines after it as its entries, but the script ends after 2 of them"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        put("in.txt", c.script);
+        fs::remove(dir / c.story);
+        EXPECT_EQ(run("write " + p("in.txt") + " " + p(c.story)), 0);
+        std::string expect;
+        for (const std::string& s : c.said) expect += p("in.txt") + (s.rfind("warning", 0) == 0 ? ": " : ":") + s + "\n";
+        EXPECT_EQ(fileText(dir / "err"), expect);
+        EXPECT_TRUE(fileText(dir / c.story) == storyOf(c.script));
+    }
+}
+
+TEST(StoryWriter, EveryCharacterWithoutJohabCodeIsSaid) {
+    Written w = writeScript("TS 1\nsmile \xF0\x9F\x98\x80 and \xF0\x9F\x98\x81 한 \xE0\xB8\x81\nEND \xF0\x9F\x98\x80\n");
+    ASSERT_EQ(w.problems.size(), 4u);
+    EXPECT_EQ(w.problems[0].line, 2);
+    EXPECT_EQ(w.problems[0].text, "character \xF0\x9F\x98\x80 (U+1F600) has no Johab code");
+    EXPECT_EQ(w.problems[1].line, 2);
+    EXPECT_EQ(w.problems[1].text, "character \xF0\x9F\x98\x81 (U+1F601) has no Johab code");
+    EXPECT_EQ(w.problems[2].line, 2);
+    EXPECT_EQ(w.problems[2].text, "character \xE0\xB8\x81 (U+0E01) has no Johab code");
+    EXPECT_EQ(w.problems[3].line, 3);
+    EXPECT_TRUE(w.story.empty());
+}
+
+TEST_F(StoryWriterFiles, TheDemoScriptGivesNoWarningAndIsTheDemoStoryFile) {
+    fs::path demo = fs::path(GAME_SOURCE_DIR_PATH) / "assets/demo";
+    EXPECT_EQ(run("write " + (demo / "demo.txt").string() + " " + p("DEMO.KIB")), 0);
+    EXPECT_EQ(fileText(dir / "err"), "");
+    EXPECT_TRUE(fileText(dir / "DEMO.KIB") == fileText(demo / "DEMO.KIB"));
 }

@@ -1,6 +1,7 @@
 // picconv: makes the picture files and palette record files of a story from
 // PNG pictures, and shows what such files hold.
 #include "picconv.h"
+#include "names.h"
 
 #include "screenutil/gdfrecord.h"
 
@@ -214,6 +215,8 @@ int add(const Options& o, bool screen) {
     if (o.palFile)
         std::printf("%s: %s%s\n", o.palFile->c_str(), records(palFirst, copies).c_str(), replaced ? " (replaced)" : "");
     if (o.palFile) warnOfDarkText(*o.palFile, pic);
+    warnOfNonDosName(file);
+    if (o.palFile) warnOfNonDosName(*o.palFile);
     return 0;
 }
 
@@ -230,6 +233,7 @@ int palette(const Options& o) {
     if (!writePalettes(out, o.args[0], first, {pic.pal}, err) || !safewrite::install(out, err)) return fail(err);
     std::printf("%s: record %u\n", o.args[0].c_str(), first);
     warnOfDarkText(o.args[0], pic);
+    warnOfNonDosName(o.args[0]);
     return 0;
 }
 

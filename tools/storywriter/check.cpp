@@ -1,8 +1,12 @@
 // Slips a script can hold that the player reads, but not as the author
-// meant: text that will not show as written, and text counts that take in
-// too many lines. The script lines are in Johab, as they are stored.
+// meant: text that will not show as written, counts that take in too many
+// lines, lines that run a command by their first letters, a fade in before
+// any fade out. The script lines are in Johab, as they are stored.
 #include "tools/storywriter/storywriter.h"
+#include "tools/storywriter/lines.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,23 +14,6 @@
 namespace storywriter {
 
 namespace {
-
-std::vector<std::string> words(std::string_view line) {
-    std::vector<std::string> w;
-    size_t pos = 0;
-    while (true) {
-        size_t blank = line.find(' ', pos);
-        w.emplace_back(line.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
-        if (blank == std::string_view::npos) return w;
-        pos = blank + 1;
-    }
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
 
 bool isNumber(const std::string& s) {
     size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
@@ -40,15 +27,17 @@ bool isNumber(const std::string& s) {
 // its word in any case (as the player compares it) and its arguments, each
 // number a number.
 bool isCommandLine(std::string_view line) {
-    // n: a number, w: a word (a file name, label), p: a palette record or NONE
+    // n: a number, w: a word (a file name, label). PI may leave out the
+    // palette record (it reads 0), as it does with NONE.
     struct Form {
         const char* word;
         const char* args;
     };
     static const Form FORMS[] = {
-        {"PS", "n"},  {"TS", "n"},  {"PI", "nnwnwn"}, {"SPI", "ww"}, {"CLS", ""}, {"FI", ""},  {"FO", ""},
-        {"PM", "w"},  {"SM", ""},   {"TAS", "n"},     {"TAE", "n"},  {"M", "n"},  {"MN", "nn"}, {"VW", "nn"},
-        {"VR", "n"},  {"VN", "nn"}, {"GT", "ww"},     {"END", ""},
+        {"PS", "n"},  {"TS", "n"},  {"PI", "nnwnwn"}, {"PI", "nnwnw"}, {"SPI", "ww"}, {"CLS", ""},
+        {"FI", ""},   {"FO", ""},   {"PM", "w"},      {"SM", ""},      {"TAS", "n"},  {"TAE", "n"},
+        {"M", "n"},   {"MN", "nn"}, {"VW", "nn"},     {"VR", "n"},     {"VN", "nn"},  {"GT", "ww"},
+        {"END", ""},
     };
     std::vector<std::string> w = words(line);
     for (const Form& f : FORMS) {
@@ -60,24 +49,6 @@ bool isCommandLine(std::string_view line) {
         return true;
     }
     return false;
-}
-
-// How many lines a PS, TS or M line takes after it, as the player reads its
-// count; 0 for any other line.
-int takes(std::string_view line, const char* const* which) {
-    std::vector<std::string> w = words(line);
-    for (; *which; which++)
-        if (upper(w[0]) == *which) {
-            if (w.size() < 2) return 0;
-            int16_t count = int16_t(std::atol(w[1].c_str()));
-            return count > 0 ? count : 0;
-        }
-    return 0;
-}
-
-std::string shown(std::string_view johab) {
-    std::string utf8, why;
-    return johabToUtf8(johab, utf8, why) ? utf8 : std::string(johab);
 }
 
 bool isHanja(unsigned char first) { return first >= 0xE0 && first <= 0xF9; }
@@ -119,41 +90,84 @@ void checkShownText(std::string_view line, int no, bool talk, std::vector<Proble
     }
 }
 
-}  // namespace
-
-std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines) {
-    static const char* const TEXT[] = {"PS", "TS", nullptr};
-    static const char* const MENU[] = {"M", nullptr};
-    static const char* const FRAMES[] = {"TAS", nullptr};
-    std::vector<Problem> out;
+// A count that takes in more lines than follow it, or a command line.
+void countWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::vector<Problem>& out) {
     const int total = int(lines.size());
-    for (int i = 0; i < total;) {
+    for (int i = 0; i < total; i++) {
+        if (role[size_t(i)] != Role::Run) continue;
         const std::string& line = lines[size_t(i)];
-        int text = takes(line, TEXT), entries = takes(line, MENU);
-        if (text > 0) {
-            int follow = total - 1 - i;
-            if (follow < text)
-                out.push_back({i + 1, "warning: `" + shown(line) + "` takes the " + std::to_string(text) +
-                                          " lines after it as its text, but the script ends after " +
-                                          std::to_string(follow) + " of them"});
-            for (int k = 1; k <= text && i + k < total; k++) {
-                const std::string& t = lines[size_t(i + k)];
-                if (isCommandLine(t))
-                    out.push_back({i + k + 1, "warning: `" + shown(t) + "` is taken as text line " + std::to_string(k) +
-                                                  " of the `" + shown(line) + "` on line " + std::to_string(i + 1) +
-                                                  ", not as a command: is that count right?"});
-                checkShownText(t, i + k + 1, true, out);
-            }
-            i += 1 + text;
-        } else if (entries > 0) {
-            for (int k = 1; k <= entries && i + k < total; k++) checkShownText(lines[size_t(i + k)], i + k + 1, false, out);
-            i += 1 + entries;
-        } else if (words(line).size() >= 2 && upper(words(line)[0]) == FRAMES[0]) {
-            i += 4;  // the three frame lines
-        } else {
-            i++;
+        std::vector<std::string> w = words(line);
+        bool text = runs(w, "PS") || runs(w, "TS");
+        if (!text && !runs(w, "M")) continue;
+        int count = int16_t(std::atol(w[1].c_str()));
+        if (count <= 0) continue;
+        const std::string what = text ? "text" : "entries";
+        const std::string one = text ? "text line " : "entry ";
+        int follow = total - 1 - i;
+        if (follow < count)
+            out.push_back({i + 1, "warning: `" + shown(line) + "` takes the " + std::to_string(count) +
+                                      " lines after it as its " + what + ", but the script ends after " +
+                                      std::to_string(follow) + " of them"});
+        for (int k = 1; k <= count && i + k < total; k++) {
+            const std::string& t = lines[size_t(i + k)];
+            if (isCommandLine(t))
+                out.push_back({i + k + 1, "warning: `" + shown(t) + "` is taken as " + one + std::to_string(k) +
+                                              " of the `" + shown(line) + "` on line " + std::to_string(i + 1) +
+                                              ", not as a command: is that count right?"});
+            checkShownText(t, i + k + 1, text, out);
         }
     }
+}
+
+// The commands without arguments run for every first word that begins with
+// them: a label FOREST fades out, a text line left over runs what it begins
+// with.
+const char* const PREFIXED[] = {"CLS", "SM", "FI", "FO", "END"};
+
+const char* prefixRun(const std::string& line) {
+    std::string first = upper(words(line)[0]);
+    for (const char* c : PREFIXED)
+        if (first.compare(0, std::strlen(c), c) == 0) return c;
+    return nullptr;
+}
+
+void prefixWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::vector<Problem>& out) {
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (role[i] != Role::Run) continue;
+        const char* c = prefixRun(lines[i]);
+        if (c == nullptr || upper(words(lines[i])[0]) == c) continue;
+        out.push_back({int(i + 1), "warning: `" + shown(lines[i]) + "` runs " + c +
+                                       ": a line whose first word begins with " + c + " runs it"});
+    }
+}
+
+// FI brings back the colours the last FO saved; before any FO there are
+// none, and it fades in to black.
+void fadeWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::vector<Problem>& out) {
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (role[i] != Role::Run) continue;
+        const char* c = prefixRun(lines[i]);
+        if (c == nullptr) continue;
+        if (std::strcmp(c, "FO") == 0) return;
+        if (std::strcmp(c, "FI") == 0)
+            out.push_back({int(i + 1), "warning: `" + shown(lines[i]) +
+                                           "` fades in with no FO on a line before it: it fades to black, and the "
+                                           "screen stays black until a PI or SPI sets the colours"});
+    }
+}
+
+}  // namespace
+
+std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines, std::string_view story) {
+    std::vector<Role> role = roles(lines);
+    std::vector<Problem> out;
+    storyNameWarnings(story, out);
+    countWarnings(lines, role, out);
+    prefixWarnings(lines, role, out);
+    fadeWarnings(lines, role, out);
+    nameWarnings(lines, role, out);
+    labelWarnings(lines, story, out);
+    std::stable_sort(out.begin(), out.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return out;
 }
 

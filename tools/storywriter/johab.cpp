@@ -74,15 +74,19 @@ size_t utf8Length(std::string_view s, size_t i, uint32_t& cp) {
 
 }  // namespace
 
-bool utf8ToJohab(std::string_view utf8, std::string& johab, std::string& why) {
+bool utf8ToJohab(std::string_view utf8, std::string& johab, std::vector<std::string>& whys) {
     johab.clear();
+    whys.clear();
     Converter conv("JOHAB", "UTF-8");
-    if (!conv.ok()) { why = "this system's iconv does not know JOHAB"; return false; }
+    if (!conv.ok()) {
+        whys.push_back("this system's iconv does not know JOHAB");
+        return false;
+    }
     for (size_t i = 0; i < utf8.size();) {
         uint32_t cp;
         size_t n = utf8Length(utf8, i, cp);
         if (n == 0) {
-            why = "bytes that are not UTF-8 at byte " + std::to_string(i + 1);
+            whys.push_back("bytes that are not UTF-8 at byte " + std::to_string(i + 1));
             return false;
         }
         if (cp < 0x80) {
@@ -90,12 +94,18 @@ bool utf8ToJohab(std::string_view utf8, std::string& johab, std::string& why) {
         } else if (!conv.convert(utf8.substr(i, n), johab)) {
             char u[16];
             std::snprintf(u, sizeof u, "U+%04X", unsigned(cp));
-            why = "character " + std::string(utf8.substr(i, n)) + " (" + u + ") has no Johab code";
-            return false;
+            whys.push_back("character " + std::string(utf8.substr(i, n)) + " (" + u + ") has no Johab code");
         }
         i += n;
     }
-    return true;
+    return whys.empty();
+}
+
+bool utf8ToJohab(std::string_view utf8, std::string& johab, std::string& why) {
+    std::vector<std::string> whys;
+    if (utf8ToJohab(utf8, johab, whys)) return true;
+    why = whys.front();
+    return false;
 }
 
 bool johabToUtf8(std::string_view johab, std::string& utf8, std::string& why) {

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     }
     std::string output;
     if (mode == "write") {
-        storywriter::Written w = storywriter::writeScript(input);
+        storywriter::Written w = storywriter::writeScript(input, to);
         if (report(from, w.problems, "")) return 1;
         report(from, w.warnings, "");
         output = std::move(w.story);

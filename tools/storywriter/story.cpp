@@ -47,7 +47,7 @@ std::string storyRecord(std::string_view plain) {
     return r;
 }
 
-Written writeLines(const std::vector<std::string>& lines) {
+Written writeLines(const std::vector<std::string>& lines, std::string_view storyName) {
     Written w;
     std::string story = storyHeader();
     for (size_t i = 0; i < lines.size(); i++) {
@@ -60,12 +60,12 @@ Written writeLines(const std::vector<std::string>& lines) {
     }
     if (w.problems.empty()) {
         w.story = std::move(story);
-        w.warnings = scriptWarnings(lines);
+        w.warnings = scriptWarnings(lines, storyName);
     }
     return w;
 }
 
-Written writeScript(std::string_view utf8) {
+Written writeScript(std::string_view utf8, std::string_view storyName) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
     std::vector<std::string> lines;
     std::vector<Problem> problems;
@@ -75,11 +75,13 @@ Written writeScript(std::string_view utf8) {
         std::string_view line = utf8.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? utf8.size() : nl + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string johab, why;
-        if (!utf8ToJohab(line, johab, why)) problems.push_back({int(lines.size() + 1), why});
+        std::string johab;
+        std::vector<std::string> whys;
+        if (!utf8ToJohab(line, johab, whys))
+            for (const std::string& why : whys) problems.push_back({int(lines.size() + 1), why});
         lines.push_back(std::move(johab));
     }
-    Written w = writeLines(lines);
+    Written w = writeLines(lines, storyName);
     // Conversion problems come first on their lines; a line that could not
     // be converted is not measured.
     for (const Problem& p : w.problems) {
@@ -87,7 +89,7 @@ Written writeScript(std::string_view utf8) {
         for (const Problem& q : problems) known = known || q.line == p.line;
         if (!known) problems.push_back(p);
     }
-    std::sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     w.problems = std::move(problems);
     if (!w.problems.empty()) {
         w.story.clear();

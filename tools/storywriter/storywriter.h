@@ -21,6 +21,9 @@ struct Problem {
 // One line of text in either coding; false with a reason when a character
 // has no code in the other one.
 bool utf8ToJohab(std::string_view utf8, std::string& johab, std::string& why);
+// The same, with a reason for each character that has no Johab code (and
+// one for bytes that are no UTF-8, where the conversion stops).
+bool utf8ToJohab(std::string_view utf8, std::string& johab, std::vector<std::string>& whys);
 bool johabToUtf8(std::string_view johab, std::string& utf8, std::string& why);
 
 // The story file's header and the 0x1A byte.
@@ -36,14 +39,19 @@ struct Written {
 };
 // What a script (in Johab, without line-end bytes) holds that the player
 // will read otherwise than it seems meant: a $ that is no talk-animation
-// switch, a Hanja (no font), a PS or TS count past the end of the script or
-// over a command line. Each text starts with "warning: ".
-std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines);
+// switch, a Hanja (no font), a PS, TS or M count past the end of the script
+// or over a command line, a line that runs CLS, SM, FI, FO or END by its
+// first letters, an FI before any FO, a file name that is no DOS name, and,
+// with the name of the story file being written (story; "" or "-" for none),
+// a GT to it whose label no line begins with and a story file name the
+// player cannot take. Each text starts with "warning: "; those of the story
+// file's own name have line 0.
+std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines, std::string_view story = "");
 // Script lines already in Johab, without their line-end bytes.
-Written writeLines(const std::vector<std::string>& lines);
+Written writeLines(const std::vector<std::string>& lines, std::string_view story = "");
 // A UTF-8 script: lines end with LF (a CR before it is dropped); a last line
 // without LF counts, the empty rest after a final LF does not.
-Written writeScript(std::string_view utf8);
+Written writeScript(std::string_view utf8, std::string_view story = "");
 
 struct Records {
     std::vector<std::string> lines;  // plain text of each record as stored
