@@ -21,18 +21,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace hosttest;
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 uint16_t pollKey() {
     pc::REGS r{};
@@ -169,7 +164,7 @@ TEST_F(HeadlessRun, LinksInTheShotFolderAreNotWrittenThrough) {
     o.shots = dir.string();
     start("", o);
     EXPECT_THROW(pc::exit(0), pc::ExitCalled);
-    EXPECT_EQ(contents(victim), "a text of someone's\n");
+    EXPECT_EQ(fileText(victim), "a text of someone's\n");
     EXPECT_TRUE(fs::is_symlink(dir / probe));
     EXPECT_FALSE(fs::is_symlink(dir / "0001-exit.png"));
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{probe, "0001-exit.png"}));
@@ -237,9 +232,9 @@ TEST(PngShot, NeverWritesThroughALink) {
     uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     std::string error;
     ASSERT_TRUE(host::writePng((dir / "0001-exit.png").string(), pixels, 2, 2, &error)) << error;
-    EXPECT_EQ(contents(victim), "a text of someone's\n");
+    EXPECT_EQ(fileText(victim), "a text of someone's\n");
     EXPECT_FALSE(fs::is_symlink(dir / "0001-exit.png"));
-    EXPECT_EQ(contents(dir / "0001-exit.png").substr(1, 3), "PNG");
+    EXPECT_EQ(fileText(dir / "0001-exit.png").substr(1, 3), "PNG");
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0001-exit.png"});
     fs::remove_all(dir);
     fs::remove(victim);
@@ -268,7 +263,7 @@ TEST(PngShot, AShotThatCannotBeWrittenLeavesNothing) {
     EXPECT_FALSE(wrote2);
     EXPECT_EQ(error1, (dir / "0001-wait.png").string() + ": cannot be written: File too large");
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"0002-wait.png"});
-    EXPECT_EQ(contents(dir / "0002-wait.png"), "an earlier one");
+    EXPECT_EQ(fileText(dir / "0002-wait.png"), "an earlier one");
     fs::remove_all(dir);
 }
 

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "testfiles.h"
+
 namespace hosttest {
 
 namespace fs = std::filesystem;
@@ -24,11 +26,6 @@ inline fs::path scratch(const std::string& what) {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
     fs::remove_all(p);
     return p;
-}
-
-inline std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Waits for a key the way the screen library's getxch does: polls until one

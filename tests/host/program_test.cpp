@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 namespace {
 
 using namespace hosttest;
@@ -110,8 +112,7 @@ TEST_F(Player, GameSavWithASecondNameIsNotWrittenAndTheVariablesAreKept) {
     story("VARS", {"VW 1 5", "VW 2 6", "VR 1", "VN 5 1", "END", "GT NOSUCH LABEL"});
     EXPECT_EXIT(play({"game", "VARS"}), ::testing::ExitedWithCode(0),
                 "^game: GAME.SAV cannot be written: story variables are kept for this run only\n$");
-    std::ifstream in(outside);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the player's\n");
+    EXPECT_EQ(fileText(outside), "not the player's\n");
     fs::remove(outside);
 }
 
@@ -163,8 +164,8 @@ TEST_F(Player, CommandLinesThatNameNoOneStoryAreAnsweredBeforeAnythingElse) {
                     play(l.args);
                 },
                 ::testing::ExitedWithCode(l.code), "");
-            EXPECT_EQ(contents(out), l.out);
-            EXPECT_EQ(contents(err), l.err);
+            EXPECT_EQ(fileText(out), l.out);
+            EXPECT_EQ(fileText(err), l.err);
         }
         EXPECT_FALSE(fs::exists(dir));
         ::unsetenv(s.variable);

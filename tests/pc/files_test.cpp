@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,10 +43,7 @@ protected:
     void TearDown() override { fs::remove_all(top); }
 
     static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string read(const fs::path& p) { return fileText(p); }
     // What the DOS name reads as through pc::fopen; "(none)" when it cannot be opened.
     static std::string readDos(const char* name) {
         FILE* f = pc::fopen(name, "rb");

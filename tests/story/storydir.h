@@ -15,6 +15,7 @@
 
 #include "pc/pc.h"
 #include "tools/storywriter/storywriter.h"
+#include "testfiles.h"
 
 class StoryDir : public ::testing::Test {
 protected:
@@ -43,8 +44,7 @@ protected:
     }
 
     std::string readFile(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return fileText(dir / name);
     }
 
     bool exists(const std::string& name) { return std::filesystem::exists(dir / name); }

@@ -11,6 +11,7 @@
 #include "story/story.h"
 #include "story/talkani.h"
 #include "tools/storywriter/storywriter.h"
+#include "testfiles.h"
 
 namespace storytest {
 
@@ -85,10 +86,7 @@ void StoryTest::writeFile(const std::string& name, const std::string& bytes) con
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string StoryTest::readFile(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string StoryTest::readFile(const std::string& name) const { return fileText(path(name)); }
 
 void StoryTest::writeStory(const std::string& name, const std::string& script) const {
     storywriter::Written w = storywriter::writeScript(script);

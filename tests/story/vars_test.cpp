@@ -10,6 +10,7 @@
 #include "story/story.h"
 #include "story/storyformat.h"
 #include "storydir.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -298,8 +299,7 @@ TEST_F(Vars, LinkedSaveFileLeavesItsTargetAlone) {
     testing::internal::CaptureStderr();
     MainLoop(reinterpret_cast<uint8_t*>(const_cast<char*>("S")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), CANNOT_WRITE);
-    std::ifstream in(victim, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), script);
+    EXPECT_EQ(fileText(victim), script);
     EXPECT_EQ(std::filesystem::file_size(victim), script.size());
     EXPECT_EQ(VARCOUNT, 66);
     std::filesystem::remove(victim);

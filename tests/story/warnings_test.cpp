@@ -15,17 +15,13 @@
 
 #include "tools/storywriter/storywriter.h"
 #include "wholerun.h"
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 using storytest::playHeadless;
 using storytest::WholeRun;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class StoryFolder : public ::testing::Test {
 protected:
@@ -78,7 +74,7 @@ TEST_F(StoryFolder, FileThatIsNotAStoryEndsAsOneThatCannotBeOpened) {
     WholeRun jump = playHeadless(folder, "JUMP");
     EXPECT_EQ(jump.exitCode, 1);
     EXPECT_EQ(jump.said, "game: RANDOM.KIB is not a story file\n");
-    EXPECT_EQ(slurp(folder / "GAME.SAV").substr(0, 3), std::string("\0\1\0", 3));
+    EXPECT_EQ(fileText(folder / "GAME.SAV").substr(0, 3), std::string("\0\1\0", 3));
 }
 
 // One number for a run's screenshots and MIDI log.
@@ -109,10 +105,10 @@ const std::string NOT_DOS = ": not a DOS name (at most 8 characters, a dot and 3
 // the second run saying nothing.
 TEST_F(StoryFolder, SlipsInAStoryAreSaidOnceWithTheirLineAndChangeNothingElse) {
     copyDemo({"FACE.DAT", "SCENE.DAT", "SCENE.PAL", "KIB.PAL", "THEME.MID"});
-    std::string theme = slurp(folder / "THEME.MID");
+    std::string theme = fileText(folder / "THEME.MID");
     write("BIG.MID", theme + std::string(1048577 - theme.size(), '\0'));
     write("TEXT.MID", "not a tune\n");
-    write("SHORT.PAL", slurp(folder / "KIB.PAL").substr(0, 60));
+    write("SHORT.PAL", fileText(folder / "KIB.PAL").substr(0, 60));
     story("T", "START\nPI 0 0 NOPE.DAT 0 NONE\nPM THEME.MID\nPS 1\nIn T\nGT T NOWHERE\n");
     story("G", "PS 1\nIn G\n");
     // Files there under their long names: the player still cannot have them.

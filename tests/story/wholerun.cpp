@@ -12,16 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace storytest {
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A screenshot as its pixels, so that how the PNG was packed does not count.
 std::string pixels(const fs::path& p) {
@@ -68,8 +65,8 @@ WholeRun playHeadless(const fs::path& folder, const std::string& name, const std
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) return run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.said = slurp(err);
-    run.midiLog = slurp(log);
+    run.said = fileText(err);
+    run.midiLog = fileText(log);
     std::vector<fs::path> pngs;
     if (fs::is_directory(shots))
         for (const auto& e : fs::directory_iterator(shots)) pngs.push_back(e.path());

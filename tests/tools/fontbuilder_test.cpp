@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hangul/hangul.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -198,16 +199,9 @@ TEST(FontBuilder, EveryKsSyllableIsCleanAndNearUnifont) {
                 withSpecks, 100.0 * ksExact / ksTotal, worst, allReads, 100.0 * allReads / 11172);
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // What the jamo font's header says of an input file: "N bytes, FNV-1a 64 X".
 std::string inputDescription(const fs::path& path) {
-    std::string data = readFile(path);
+    std::string data = fileText(path);
     uint64_t hash = 0xCBF29CE484222325ull;
     for (unsigned char c : data) hash = (hash ^ c) * 0x100000001B3ull;
     char buf[64];
@@ -241,7 +235,7 @@ TEST(FontBuilder, CommittedSourcesAreWhatTheBuilderMakes) {
     fs::path binary = binaryEnv ? fs::path(binaryEnv) : fs::current_path();
     fs::path builder = binary / "tools/fontbuilder/fontbuilder";
     ASSERT_TRUE(fs::exists(builder));
-    auto committed = inputsOf(readFile(source / "hangul/font_han8gd1.cpp"));
+    auto committed = inputsOf(fileText(source / "hangul/font_han8gd1.cpp"));
     std::string differs;
     for (auto [path, package] : {std::pair{kUnifont, "unifont"}, std::pair{kConsoleFont, "console-data"}}) {
         if (!fs::exists(path)) GTEST_SKIP() << path << " is missing (Debian package " << package << ")";
@@ -260,11 +254,11 @@ TEST(FontBuilder, CommittedSourcesAreWhatTheBuilderMakes) {
     std::string command = builder.string() + " " + out.string() + " > " + (out / "report.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"font_han8gd1.cpp", "font_iks.cpp", "font_ispc.cpp", "font_enggd5.cpp"}) {
-        EXPECT_EQ(readFile(out / name), readFile(source / "hangul" / name))
+        EXPECT_EQ(fileText(out / name), fileText(source / "hangul" / name))
             << name << " differs from what tools/fontbuilder makes";
     }
     // The report's vowel groups account for every inexact KS X 1001 syllable.
-    std::istringstream report(readFile(out / "report.txt"));
+    std::istringstream report(fileText(out / "report.txt"));
     std::string line;
     int exact = -1, inexact = 0, groups = 0;
     while (std::getline(report, line)) {

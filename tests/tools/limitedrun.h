@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 // The exit code of `cmd` run with files limited to `limit` bytes (0: no
 // limit), -1 when it did not exit. The program runs with every signal at
 // its default action, as from a shell: what it does about SIGXFSZ is its own.
@@ -43,11 +45,3 @@ inline int runLimited(const std::string& cmd, rlim_t limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The sorted names in a folder, but `except`.
-inline std::vector<std::string> namesIn(const std::filesystem::path& dir, const std::string& except = "") {
-    std::vector<std::string> v;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (except.empty() || e.path().filename() != except) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-}

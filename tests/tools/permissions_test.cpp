@@ -108,7 +108,7 @@ TEST_F(Permissions, WhenTheSecondFileCannotBeReplacedTheFirstIsPutBack) {
             std::ofstream((sticky / "P.PAL").string(), std::ios::binary) << std::string(48, '\x11');
             own(sticky / "P.PAL", 0);
             fs::permissions(sticky / "P.PAL", fs::perms(0666));
-            std::string face = faceThere ? slurp(sticky / "FACE.DAT") : "", pal = slurp(sticky / "P.PAL");
+            std::string face = faceThere ? fileText(sticky / "FACE.DAT") : "", pal = fileText(sticky / "P.PAL");
             std::vector<std::string> before = names(sticky);
             if (faceThere && std::string(command) == "screen") continue;   // a screen needs a file of its own
             std::string png = std::string(command) == "add" ? path("s.png") : (sticky / "full.png").string();
@@ -120,11 +120,11 @@ TEST_F(Permissions, WhenTheSecondFileCannotBeReplacedTheFirstIsPutBack) {
             EXPECT_EQ(r.err, "picconv: " + (sticky / "P.PAL").string() + ": cannot be written: Operation not permitted\n");
             EXPECT_EQ(names(sticky), before);
             if (faceThere) {
-                EXPECT_TRUE(slurp(sticky / "FACE.DAT") == face);
+                EXPECT_TRUE(fileText(sticky / "FACE.DAT") == face);
             } else {
                 EXPECT_FALSE(fs::exists(sticky / "FACE.DAT"));
             }
-            EXPECT_TRUE(slurp(sticky / "P.PAL") == pal);
+            EXPECT_TRUE(fileText(sticky / "P.PAL") == pal);
         }
     }
 }

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,15 +61,10 @@ struct Output {
     std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 Output capture(const std::string& args, const std::string& scratch) {
     std::string cmd = picconv() + " " + args + " >" + scratch + ".out 2>" + scratch + ".err";
     int rc = std::system(cmd.c_str());
-    Output o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(scratch + ".out"), slurp(scratch + ".err")};
+    Output o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, fileText(scratch + ".out"), fileText(scratch + ".err")};
     std::remove((scratch + ".out").c_str());
     std::remove((scratch + ".err").c_str());
     return o;
@@ -127,11 +124,6 @@ std::vector<Rgb> pngPalette(const std::string& path) {
     return pal;
 }
 
-std::vector<uint8_t> bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 const std::vector<Rgb> SIXTEEN = {
     {0, 0, 0},     {200, 10, 10},  {10, 200, 10},  {10, 10, 200},  {200, 200, 10}, {10, 200, 200},
     {200, 10, 200}, {128, 128, 128}, {60, 60, 60},  {250, 250, 250}, {90, 40, 10},   {10, 90, 40},
@@ -176,7 +168,7 @@ TEST_F(Picconv, ExactColoursAtEveryBitOffsetComeBackUnchanged) {
             ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --offset " + std::to_string(b) +
                           " --pal " + path("P.PAL")),
                       0);
-            std::vector<uint8_t> file = bytes(path("P.DAT"));
+            std::vector<uint8_t> file = fileBytes(path("P.DAT"));
             uint32_t rows = uint32_t((b + w - 1) / 8 + 1);
             ASSERT_EQ(file.size(), 4 + 8 + 4 * rows * 5);
             uint32_t len = file[0] | file[1] << 8 | file[2] << 16 | uint32_t(file[3]) << 24;
@@ -186,7 +178,7 @@ TEST_F(Picconv, ExactColoursAtEveryBitOffsetComeBackUnchanged) {
             EXPECT_EQ(word(file, 8), b);
             EXPECT_EQ(word(file, 10), rows);
             EXPECT_TRUE(GDFImageValid(file.data() + 4, len));
-            EXPECT_EQ(bytes(path("P.PAL")).size(), 48u);
+            EXPECT_EQ(fileBytes(path("P.PAL")).size(), 48u);
             ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
             Picture back = readPng(path("out.png"));
             ASSERT_EQ(back.w, w);
@@ -203,14 +195,14 @@ TEST_F(Picconv, PlanesHoldTheColourBitsFromPlaneThreeDown) {
     for (int i = 0; i < 16; i++) pal[i] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i)};
     ASSERT_TRUE(writeIndexedPng(path("in.png"), 2, 1, {6, 9}, pal));
     ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --offset 6 --pal " + path("P.PAL")), 0);
-    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    std::vector<uint8_t> f = fileBytes(path("P.DAT"));
     ASSERT_EQ(f.size(), 4u + 8 + 4);
     EXPECT_EQ(f[12], 0x01);  // plane 3
     EXPECT_EQ(f[13], 0x02);  // plane 2
     EXPECT_EQ(f[14], 0x02);  // plane 1
     EXPECT_EQ(f[15], 0x01);  // plane 0
     // The palette record is the PNG's palette in its own order.
-    std::vector<uint8_t> p = bytes(path("P.PAL"));
+    std::vector<uint8_t> p = fileBytes(path("P.PAL"));
     ASSERT_EQ(p.size(), 48u);
     for (int i = 0; i < 16; i++) {
         EXPECT_EQ(p[3 * i], pal[i].r);
@@ -241,7 +233,7 @@ TEST_F(Picconv, ManyColoursAreReducedToSixteenDarkestFirst) {
                    std::abs(pic.px[i].b - back.px[i].b);
         }
         EXPECT_LT(err / double(pic.px.size() * 3), 20.0);  // a gradient stays close
-        std::vector<uint8_t> p = bytes(path("P.PAL"));
+        std::vector<uint8_t> p = fileBytes(path("P.PAL"));
         auto lum = [&](int i) { return 299 * p[3 * i] + 587 * p[3 * i + 1] + 114 * p[3 * i + 2]; };
         for (int i = 1; i < 16; i++) EXPECT_LE(lum(i - 1), lum(i));
     }
@@ -284,7 +276,7 @@ TEST_F(Picconv, FixedPaletteGivesTheIndicesOfThatPalette) {
     ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --palette " + path("pal.png") + " --pal " +
                   path("P.PAL")),
               0);
-    std::vector<uint8_t> p = bytes(path("P.PAL"));
+    std::vector<uint8_t> p = fileBytes(path("P.PAL"));
     for (int i = 0; i < 16; i++) EXPECT_EQ((Rgb{p[3 * i], p[3 * i + 1], p[3 * i + 2]}), SIXTEEN[i]);
     ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
     EXPECT_EQ(readPng(path("out.png")).px, pattern(20, 6, SIXTEEN).px);
@@ -296,7 +288,7 @@ TEST_F(Picconv, ScreenIsFourEqualBandsCoveringEveryRow) {
         for (int x = 0; x < 640; x++) pic.px.push_back(SIXTEEN[size_t((x / 40 + y / 7) % 16)]);
     ASSERT_TRUE(writePng(path("in.png"), pic));
     ASSERT_EQ(run("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL")), 0);
-    std::vector<uint8_t> f = bytes(path("S.DAT"));
+    std::vector<uint8_t> f = fileBytes(path("S.DAT"));
     size_t at = 0;
     for (int i = 0; i < 4; i++) {
         ASSERT_LE(at + 4, f.size());
@@ -312,7 +304,7 @@ TEST_F(Picconv, ScreenIsFourEqualBandsCoveringEveryRow) {
     EXPECT_EQ(readPng(path("out.png")).px, pic.px);
     // The full-screen call takes palette record 1: a new file has the
     // colours in records 0 and 1.
-    std::vector<uint8_t> p = bytes(path("S.PAL"));
+    std::vector<uint8_t> p = fileBytes(path("S.PAL"));
     ASSERT_EQ(p.size(), 96u);
     EXPECT_TRUE(std::equal(p.begin(), p.begin() + 48, p.begin() + 48));
 }
@@ -337,7 +329,7 @@ TEST_F(Picconv, RefusesWhatItCannotConvertAndLeavesFilesAlone) {
     ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
     EXPECT_EQ(run("list " + path("P.DAT")), 0);
     EXPECT_NE(run("topng " + path("P.DAT") + " 1 " + path("out.png")), 0);
-    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    std::vector<uint8_t> f = fileBytes(path("P.DAT"));
     {
         std::ofstream cut(path("CUT.DAT"), std::ios::binary);
         cut.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size() - 1));
@@ -357,13 +349,13 @@ TEST_F(Picconv, IndexedPngKeepsItsPaletteOrderEvenWithUnusedEntries) {
     std::vector<Rgb> pal = {{9, 9, 9}, {250, 0, 0}, {0, 0, 0}, {0, 250, 0}};
     ASSERT_TRUE(writeIndexedPng(path("in.png"), 4, 1, {3, 1, 3, 1}, pal));
     ASSERT_EQ(run("add " + path("P.DAT") + " " + path("in.png") + " --pal " + path("P.PAL")), 0);
-    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    std::vector<uint8_t> f = fileBytes(path("P.DAT"));
     // Colours 3, 1, 3, 1: planes 1 and 0 hold 1111, planes 3 and 2 nothing.
     EXPECT_EQ(f[12], 0x00);
     EXPECT_EQ(f[13], 0x00);
     EXPECT_EQ(f[14], 0xA0);
     EXPECT_EQ(f[15], 0xF0);
-    std::vector<uint8_t> p = bytes(path("P.PAL"));
+    std::vector<uint8_t> p = fileBytes(path("P.PAL"));
     EXPECT_EQ((Rgb{p[0], p[1], p[2]}), pal[0]);
     EXPECT_EQ((Rgb{p[9], p[10], p[11]}), pal[3]);
     ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("out.png") + " " + path("P.PAL") + " 0"), 0);
@@ -410,8 +402,8 @@ TEST_F(Picconv, ScreenPaletteGoesWhereTheFullScreenCallReadsIt) {
         }
         Output o = runOut("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL"));
         ASSERT_EQ(o.code, 0) << o.err;
-        EXPECT_EQ(records48(bytes(path("S.PAL"))), c.after);
-        EXPECT_EQ(bytes(path("S.PAL")).size(), 48 * c.after.size());
+        EXPECT_EQ(records48(fileBytes(path("S.PAL"))), c.after);
+        EXPECT_EQ(fileBytes(path("S.PAL")).size(), 48 * c.after.size());
         EXPECT_NE(o.out.find(path("S.PAL") + ": " + c.said + "\n"), std::string::npos) << o.out;
         EXPECT_NE(o.out.find(path("S.DAT") + ": records 0 to 3"), std::string::npos) << o.out;
     }
@@ -421,7 +413,7 @@ TEST_F(Picconv, ScreenPaletteGoesWhereTheFullScreenCallReadsIt) {
     Output o = runOut("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL"));
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find(path("S.PAL")), std::string::npos) << o.err;
-    EXPECT_EQ(bytes(path("S.PAL")).size(), 50u);
+    EXPECT_EQ(fileBytes(path("S.PAL")).size(), 50u);
     EXPECT_FALSE(fs::exists(path("S.DAT")));
 }
 
@@ -431,11 +423,11 @@ TEST_F(Picconv, ScreenNeedsAPictureFileOfItsOwn) {
     ASSERT_TRUE(writePng(path("small.png"), Picture{8, 8, std::vector<Rgb>(64, Rgb{1, 2, 3})}));
     ASSERT_TRUE(writePng(path("in.png"), pattern(640, 480, SIXTEEN)));
     ASSERT_EQ(run("add " + path("S.DAT") + " " + path("small.png")), 0);
-    std::vector<uint8_t> before = bytes(path("S.DAT"));
+    std::vector<uint8_t> before = fileBytes(path("S.DAT"));
     Output o = runOut("screen " + path("S.DAT") + " " + path("in.png") + " --pal " + path("S.PAL"));
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find(path("S.DAT")), std::string::npos) << o.err;
-    EXPECT_EQ(bytes(path("S.DAT")), before);
+    EXPECT_EQ(fileBytes(path("S.DAT")), before);
     EXPECT_FALSE(fs::exists(path("S.PAL")));
 }
 
@@ -445,7 +437,7 @@ TEST_F(Picconv, AddAndPaletteSayWhichRecordTheyWrote) {
     EXPECT_EQ(runOut(add).out, path("P.DAT") + ": record 0, 8 x 5 pixels\n" + path("P.PAL") + ": record 0\n");
     EXPECT_EQ(runOut(add).out, path("P.DAT") + ": record 1, 8 x 5 pixels\n" + path("P.PAL") + ": record 1\n");
     EXPECT_EQ(runOut("palette " + path("P.PAL") + " " + path("small.png")).out, path("P.PAL") + ": record 2\n");
-    EXPECT_EQ(bytes(path("P.PAL")).size(), 3 * 48u);
+    EXPECT_EQ(fileBytes(path("P.PAL")).size(), 3 * 48u);
 }
 
 TEST_F(Picconv, ListShowsEachPaletteRecordWithItsColours) {
@@ -460,7 +452,7 @@ TEST_F(Picconv, ListShowsEachPaletteRecordWithItsColours) {
     EXPECT_EQ(o.out, "0: " + line + "\n1: " + line + "\n");
     EXPECT_EQ(o.err, "");
     // Any case of the extension; a cut record is named on standard error.
-    std::vector<uint8_t> f = bytes(path("P.PAL"));
+    std::vector<uint8_t> f = fileBytes(path("P.PAL"));
     {
         std::ofstream cut(path("cut.pal"), std::ios::binary);
         cut.write(reinterpret_cast<const char*>(f.data()), 48 + 20);
@@ -476,7 +468,7 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
     ASSERT_TRUE(writePng(path("full.png"), Picture{640, 480, std::vector<Rgb>(640 * 480, Rgb{1, 2, 3})}));
     ASSERT_EQ(run("add " + path("P.DAT") + " " + path("small.png")), 0);
     fs::create_directories(path("folder"));
-    std::vector<uint8_t> f = bytes(path("P.DAT"));
+    std::vector<uint8_t> f = fileBytes(path("P.DAT"));
     {
         std::ofstream cut(path("CUT.DAT"), std::ios::binary);
         cut.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size() - 1));
@@ -514,7 +506,7 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
         // Nothing half written is left behind.
         EXPECT_FALSE(fs::exists(path("N.DAT")));
         EXPECT_FALSE(fs::exists(path("o.png")));
-        EXPECT_EQ(bytes(P), f);
+        EXPECT_EQ(fileBytes(P), f);
     }
     // A picture file cut short is listed as far as it goes, the fault on
     // standard error.
@@ -527,7 +519,7 @@ TEST_F(Picconv, FaultsNameTheFileOnStandardErrorAndExitWithOne) {
 // Makes a file `times` copies of itself end to end: a picture file or a
 // palette file of one record becomes one of that many of the same record.
 void repeatFile(const std::string& file, int times) {
-    const std::string one = slurp(file);
+    const std::string one = fileText(file);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < times; i++) out << one;
 }
@@ -548,14 +540,14 @@ TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
     repeatFile(path("P.PAL"), 8);
     repeatFile(path("BIG.PAL"), 100);
     ASSERT_EQ(run("topng " + path("P.DAT") + " 0 " + path("old.png")), 0);
-    ASSERT_GT(bytes(path("P.DAT")).size(), 4096u);
-    ASSERT_GT(bytes(path("BIG.PAL")).size(), 4096u);
+    ASSERT_GT(fileBytes(path("P.DAT")).size(), 4096u);
+    ASSERT_GT(fileBytes(path("BIG.PAL")).size(), 4096u);
     ASSERT_TRUE(writePng(path("other.png"), pattern(300, 200, SIXTEEN)));
     ASSERT_EQ(run("add " + path("O.DAT") + " " + path("other.png")), 0);
     { std::ofstream(path("HUGE.PAL"), std::ios::binary) << std::string(4000 * 48, '\x11'); }
     const std::vector<std::string> before = namesIn(dir);
     std::vector<std::vector<uint8_t>> old;
-    for (const std::string& n : before) old.push_back(bytes(path(n)));
+    for (const std::string& n : before) old.push_back(fileBytes(path(n)));
     struct Case {
         std::string args;
         rlim_t limit;
@@ -577,7 +569,7 @@ TEST_F(Picconv, AFailedWriteLeavesEveryOldFileByteForByte) {
         EXPECT_EQ(picconvLimited(c.args, c.limit), 1);
         EXPECT_EQ(namesIn(dir), before);
         for (size_t k = 0; k < before.size(); k++)
-            EXPECT_TRUE(bytes(path(before[k])) == old[k]) << before[k];
+            EXPECT_TRUE(fileBytes(path(before[k])) == old[k]) << before[k];
     }
 }
 
@@ -611,7 +603,7 @@ TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
     fs::create_hard_link(path("A.DAT"), path("HARD.PAL"));
     fs::create_symlink(path("A.DAT"), path("SOFT.PAL"));
     fs::create_directories(path("sub"));
-    const std::vector<uint8_t> a = bytes(path("A.DAT"));
+    const std::vector<uint8_t> a = fileBytes(path("A.DAT"));
     ASSERT_EQ(a.size(), 48u);
     const std::vector<std::string> before = namesIn(dir);
     struct Case {
@@ -635,7 +627,7 @@ TEST_F(Picconv, APaletteFileThatIsThePictureFileIsRefused) {
         EXPECT_EQ(o.out, "");
         EXPECT_NE(o.err.find("same file"), std::string::npos) << o.err;
         EXPECT_EQ(namesIn(dir), before);
-        EXPECT_EQ(bytes(path("A.DAT")), a);
+        EXPECT_EQ(fileBytes(path("A.DAT")), a);
     }
 }
 
@@ -749,8 +741,8 @@ TEST_F(Picconv, WarnsWhenColourFifteenOfAPaletteItWritesIsDark) {
         Output o = runOut(args);
         EXPECT_EQ(o.code, 0);
         EXPECT_EQ(o.err, said);
-        EXPECT_EQ(bytes(path("P.DAT")), c.dat);
-        EXPECT_EQ(bytes(path("P.PAL")), c.pal);
+        EXPECT_EQ(fileBytes(path("P.DAT")), c.dat);
+        EXPECT_EQ(fileBytes(path("P.PAL")), c.pal);
     }
     // A full screen, and the same picture with its colours put in order.
     std::vector<uint8_t> idx(640 * 480);
@@ -761,7 +753,7 @@ TEST_F(Picconv, WarnsWhenColourFifteenOfAPaletteItWritesIsDark) {
     EXPECT_EQ(o.err, "picconv: warning: " + path("S.PAL") + ": colour 15 is 102030, brightness 29 of 255" + hint);
     std::vector<uint8_t> pal = paletteRecord(dark);
     pal.insert(pal.end(), pal.begin(), pal.end());
-    EXPECT_EQ(bytes(path("S.PAL")), pal);
+    EXPECT_EQ(fileBytes(path("S.PAL")), pal);
     ASSERT_TRUE(writeIndexedPng(path("order.png"), 16, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, byLight));
     fs::remove(path("S.DAT"));
     fs::remove(path("S.PAL"));
@@ -769,7 +761,7 @@ TEST_F(Picconv, WarnsWhenColourFifteenOfAPaletteItWritesIsDark) {
                path("order.png"));
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(bytes(path("S.PAL")).size(), 96u);
+    EXPECT_EQ(fileBytes(path("S.PAL")).size(), 96u);
 }
 
 // The player's reader draws what the converter wrote.
@@ -782,7 +774,7 @@ protected:
     static uint8_t* str(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
     // Colour index of each of SIXTEEN, as the palette record gives it.
     std::vector<int> indexOf(const std::string& palfile, int record) {
-        std::vector<uint8_t> p = bytes(path(palfile));
+        std::vector<uint8_t> p = fileBytes(path(palfile));
         std::vector<int> idx;
         for (Rgb c : SIXTEEN) {
             int found = -1;
@@ -819,7 +811,7 @@ TEST_F(PicconvAndReader, AgreeOnPicturesOfEveryBitOffset) {
             EXPECT_EQ(pc::vga().pixel(x - 1, 40 + 10 * b), 0);
             EXPECT_EQ(pc::vga().pixel(x + 13, 40 + 10 * b), 0);
             // The palette's colours reach the registers the colours show through.
-            std::vector<uint8_t> p = bytes(path("PICS.PAL"));
+            std::vector<uint8_t> p = fileBytes(path("PICS.PAL"));
             for (int i = 0; i < 16; i++) {
                 const uint8_t* d = pc::vga().dac(hgetpalette(int16_t(i)));
                 EXPECT_EQ(d[0], p[48 * b + 3 * i] >> 2);
@@ -844,7 +836,7 @@ TEST_F(PicconvAndReader, AgreeOnAFullScreen) {
     std::vector<int> idx = indexOf("SCENE.PAL", 1);
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) ASSERT_EQ(pc::vga().pixel(x, y), colourIndex(pic.at(x, y), idx)) << x << "," << y;
-    std::vector<uint8_t> p = bytes(path("SCENE.PAL"));
+    std::vector<uint8_t> p = fileBytes(path("SCENE.PAL"));
     for (int i = 0; i < 16; i++) EXPECT_EQ(pc::vga().dac(hgetpalette(int16_t(i)))[0], p[48 + 3 * i] >> 2);
 }
 

@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,10 +53,7 @@ TEST_P(PlayDemo, WithoutADisplayTheDemoPlaysHeadlessToItsEnd) {
                       (source / "tools/demo-run").string() + " " + (build / "game").string() + " " +
                       shots.string() + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
     int status = std::system(cmd.c_str());
-    auto text = [&](const char* name) {
-        std::ifstream in(dir / name);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto text = [&](const char* name) { return fileText(dir / name); };
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << text("err");
     EXPECT_EQ(text("err"), "");
@@ -93,8 +92,7 @@ TEST(GameProgram, AWindowWhereNoDisplayCanBeOpenedIsAnErrorAtStart) {
                           (*display ? std::string("DISPLAY=") + display + " " : "") + "'" +
                           (build / "game").string() + "' DEMO 2>err";
         int status = std::system(cmd.c_str());
-        std::ifstream in(dir / "err");
-        std::string err(std::istreambuf_iterator<char>(in), {});
+        std::string err = fileText(dir / "err");
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2) << err;
         EXPECT_EQ(err.rfind("game: GAME_VIDEO: window: no display can be opened", 0), 0u) << err;
@@ -126,8 +124,7 @@ TEST(GameProgram, AWindowRunEndsWithTheExitCodeOfTheStory) {
                           "xvfb-run -a env GAME_VIDEO=window GAME_MIDI=none GAME_MACHINE=vga,mpu=none '" +
                           (build / "game").string() + "' " + c.story + " 2>err";
         int status = std::system(cmd.c_str());
-        std::ifstream in(dir / "err");
-        std::string err(std::istreambuf_iterator<char>(in), {});
+        std::string err = fileText(dir / "err");
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.code) << err;
         EXPECT_EQ(err, c.said);

@@ -18,14 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Command {
     std::string line, output;
@@ -124,7 +121,7 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
     const char* src = std::getenv("GAME_SOURCE_DIR");
     const char* bin = std::getenv("GAME_BINARY_DIR");
     ASSERT_TRUE(src && bin);
-    Example ex = parseSection(slurp(fs::path(src) / "README.md"), "Writing a story");
+    Example ex = parseSection(fileText(fs::path(src) / "README.md"), "Writing a story");
     ASSERT_EQ(ex.sessions.size(), 2u) << "the section shows two examples: a picture with its colours, a full screen";
     ASSERT_EQ(ex.files.size(), 2u) << "the section shows each example's script";
 
@@ -186,7 +183,7 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
         std::string cmd = "/bin/sh '" + sh.string() + "' >'" + out.string() + "'";
         int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        std::string said = slurp(out);
+        std::string said = fileText(out);
         size_t from = 0;
         for (const Command& c : session) {
             SCOPED_TRACE("$ " + c.line);
@@ -228,7 +225,7 @@ TEST(ReadmeExample, RunsAsShownAndShowsItsPictureAndText) {
         ASSERT_EQ(page.h, 480);
         ASSERT_EQ(screen.w, 640);
         // The screen's 16 colours: palette record 1, which SPI sets.
-        std::string pal = slurp(tree / "village/VILLAGE.PAL");
+        std::string pal = fileText(tree / "village/VILLAGE.PAL");
         ASSERT_EQ(pal.size(), 96u);
         std::set<uint32_t> colours;
         for (int i = 0; i < 16; i++) {
@@ -284,9 +281,9 @@ std::string blockAfter(const std::string& readme, const std::string& title, cons
 TEST(ReadmeExample, TheFullExampleIsTheDemoScriptAsItStands) {
     const char* src = std::getenv("GAME_SOURCE_DIR");
     ASSERT_TRUE(src);
-    std::string shown = blockAfter(slurp(fs::path(src) / "README.md"), "Writing a story", "`assets/demo/demo.txt`");
+    std::string shown = blockAfter(fileText(fs::path(src) / "README.md"), "Writing a story", "`assets/demo/demo.txt`");
     ASSERT_FALSE(shown.empty()) << "the section shows the demo's script";
-    EXPECT_EQ(shown, slurp(fs::path(src) / "assets/demo/demo.txt"));
+    EXPECT_EQ(shown, fileText(fs::path(src) / "assets/demo/demo.txt"));
 }
 
 namespace {
@@ -317,7 +314,7 @@ TEST(ReadmeExample, TheFadeIntoANewSceneBringsItInInTheKeptColours) {
     const char* bin = std::getenv("GAME_BINARY_DIR");
     ASSERT_TRUE(src && bin);
     std::vector<std::string> fade =
-        indentedAfter(slurp(fs::path(src) / "README.md"), "Writing a story", "four `PI` lines with");
+        indentedAfter(fileText(fs::path(src) / "README.md"), "Writing a story", "four `PI` lines with");
     ASSERT_GE(fade.size(), 3u);
     EXPECT_EQ(fade.front(), "FO");
     EXPECT_EQ(fade.back(), "FI");
@@ -340,8 +337,8 @@ TEST(ReadmeExample, TheFadeIntoANewSceneBringsItInInTheKeptColours) {
                       "/game' FADE 2>err.txt";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << slurp(dir / "err.txt");
-    EXPECT_EQ(slurp(dir / "err.txt"), "");
+    ASSERT_EQ(WEXITSTATUS(status), 0) << fileText(dir / "err.txt");
+    EXPECT_EQ(fileText(dir / "err.txt"), "");
     Shot day = readPng(dir / "shots/0001-wait.png"), night = readPng(dir / "shots/0002-wait.png");
     ASSERT_EQ(day.w, 640);
     ASSERT_EQ(night.w, 640);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,16 +36,8 @@ protected:
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    std::string text(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> v;
-        for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
-        std::sort(v.begin(), v.end());
-        return v;
-    }
+    std::string text(const std::string& name) const { return fileText(dir / name); }
+    std::vector<std::string> names() const { return namesIn(dir); }
     // Begins and writes a replacement of `name` with `content`.
     void start(safewrite::Replacement& r, const std::string& name, const std::string& content) const {
         std::string err;

@@ -18,6 +18,7 @@
 #include "story/storyformat.h"
 #include "tools/storywriter/storywriter.h"
 #include "tools/limitedrun.h"
+#include "testfiles.h"
 
 using namespace storywriter;
 
@@ -195,10 +196,7 @@ TEST(StoryWriter, CommandLineWritesAndReads) {
     auto put = [&](const char* name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     };
-    auto get = [&](const char* name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
+    auto get = [&](const char* name) { return fileText(dir / name); };
     auto run = [&](const std::string& args) {
         std::string cmd = tool.string() + " " + args + " 2>" + (dir / "err").string();
         int status = std::system(cmd.c_str());
@@ -228,10 +226,6 @@ TEST(StoryWriter, CommandLineFaultsNameTheFileAndExitWithOne) {
     std::filesystem::create_directories(dir / "folder");
     std::ofstream(dir / "in.txt", std::ios::binary) << "CLS\nEND\n";
     std::ofstream(dir / "S.KIB", std::ios::binary) << writeScript("CLS\nEND\n").story;
-    auto slurp = [](const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     const std::string d = dir.string(), folder = d + "/folder";
     struct Case {
         std::string args, named;
@@ -252,10 +246,10 @@ TEST(StoryWriter, CommandLineFaultsNameTheFileAndExitWithOne) {
         int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        std::string err = slurp(dir / "err");
+        std::string err = fileText(dir / "err");
         EXPECT_NE(err.find(c.named + ":"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(slurp(dir / "out"), "");
+        EXPECT_EQ(fileText(dir / "out"), "");
         EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
         EXPECT_FALSE(std::filesystem::exists(dir / "out.KIB"));
     }
@@ -267,11 +261,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path storywriterTool() { return fs::path(std::getenv("GAME_BINARY_DIR") ? std::getenv("GAME_BINARY_DIR") : ".") / "tools/storywriter/storywriter"; }
-
-std::string fileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class StoryWriterFiles : public ::testing::Test {
 protected:

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,8 +150,7 @@ TEST(ToolTests, BuildingATestProgramBuildsTheProgramsItsTestsStart) {
             for (const auto& entry : fs::directory_iterator(folder)) {
                 const fs::path& f = entry.path();
                 if (!entry.is_regular_file() || (f.extension() != ".cpp" && f.extension() != ".h")) continue;
-                std::ifstream in(f, std::ios::binary);
-                std::string text{std::istreambuf_iterator<char>(in), {}};
+                std::string text = fileText(f);
                 for (const std::string& program : programsNamedIn(text, programs)) {
                     started[test].insert(program);
                     EXPECT_TRUE(inputs.count(program))

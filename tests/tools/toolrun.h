@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "testfiles.h"
+
 namespace toolrun {
 
 namespace fs = std::filesystem;
@@ -50,11 +52,6 @@ struct Ran {
     std::string out, err;
     int lines() const { return int(std::count(err.begin(), err.end(), '\n')); }
 };
-
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A started shell command. Its output is read through pipes, which no
 // file-size limit applies to.
@@ -190,7 +187,7 @@ protected:
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    std::string text(const std::string& name) const { return slurp(dir / name); }
+    std::string text(const std::string& name) const { return fileText(dir / name); }
     std::vector<std::string> names(const fs::path& in = {}) const {
         std::vector<std::string> v;
         for (const auto& e : fs::directory_iterator(in.empty() ? dir : in)) v.push_back(e.path().filename().string());
