@@ -4,6 +4,7 @@
 #include "host/pngshot.h"
 #include "host/program.h"
 #include "pc/pc.h"
+#include "hosttest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& what) {
-    fs::path p = fs::temp_directory_path() /
-                 ("shots-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what);
-    fs::remove_all(p);
-    return p;
-}
+using hosttest::scratch;
 
 int twoKeys(int, char**) {
-    for (int k = 0; k < 2; k++) {
-        for (;;) {
-            pc::REGS r{};
-            r.x.ax = 0x1100;
-            r.x.flags = pc::FLAG_ZERO;
-            pc::int86(0x16, &r, &r);
-            if (!(r.x.flags & pc::FLAG_ZERO)) break;
-        }
-        pc::REGS r{};
-        r.x.ax = 0x1000;
-        pc::int86(0x16, &r, &r);
-    }
+    hosttest::waitKey();
+    hosttest::waitKey();
     return 0;
 }
 
