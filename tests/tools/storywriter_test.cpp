@@ -469,11 +469,11 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "8: warning: `Ending` runs END: a line whose first word begins with END runs it"}},
         {"SPI A.DAT A.PAL\nFI\nFO\nFI\n",
          {"2: warning: `FI` fades in with no FO on a line before it: it fades to black, and the screen stays black "
-          "until a PI or SPI sets the colours"}},
+          "until an SPI or a PI with a palette sets the colours"}},
         {"Finish\nFO\nFI\n",
          {"1: warning: `Finish` runs FI: a line whose first word begins with FI runs it",
           "1: warning: `Finish` fades in with no FO on a line before it: it fades to black, and the screen stays "
-          "black until a PI or SPI sets the colours"}},
+          "black until an SPI or a PI with a palette sets the colours"}},
         // Counts: every form of a command taken in is said, in text and in
         // menus, and a menu past the end of the script.
         {"TS 2\n하나\nPI 40 40 FACE.DAT 0 NONE\nM 3\n예\nGT S START\n아니오\nM 3\n하나\nSTART\n",
@@ -481,6 +481,13 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "is that count right?",
           "6: warning: `GT S START` is taken as entry 2 of the `M 3` on line 4, not as a command: is that count right?",
           "8: warning: `M 3` takes the 3 lines after it as its entries, but the script ends after 2 of them"}},
+        // A GT with words after its label is a command too; a GT taken in
+        // as text is never run, so its label is not looked for.
+        {"PS 2\n하나\nGT S START here\nM 2\n예\nGT S NOWHERE\n",
+         {"3: warning: `GT S START here` is taken as text line 2 of the `PS 2` on line 1, not as a command: is that "
+          "count right?",
+          "6: warning: `GT S NOWHERE` is taken as entry 2 of the `M 2` on line 4, not as a command: is that count "
+          "right?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

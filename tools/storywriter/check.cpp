@@ -27,8 +27,10 @@ bool isNumber(const std::string& s) {
 // its word in any case (as the player compares it) and its arguments, each
 // number a number.
 bool isCommandLine(std::string_view line) {
-    // n: a number, w: a word (a file name, label). PI may leave out the
-    // palette record (it reads 0), as it does with NONE.
+    // n: a number, w: a word (a file name, label), *: any words after those.
+    // PI may leave out the palette record (it reads 0), as it does with
+    // NONE; GT may have words after its label (the label is then compared
+    // whole).
     struct Form {
         const char* word;
         const char* args;
@@ -36,17 +38,19 @@ bool isCommandLine(std::string_view line) {
     static const Form FORMS[] = {
         {"PS", "n"},  {"TS", "n"},  {"PI", "nnwnwn"}, {"PI", "nnwnw"}, {"SPI", "ww"}, {"CLS", ""},
         {"FI", ""},   {"FO", ""},   {"PM", "w"},      {"SM", ""},      {"TAS", "n"},  {"TAE", "n"},
-        {"M", "n"},   {"MN", "nn"}, {"VW", "nn"},     {"VR", "n"},     {"VN", "nn"},  {"GT", "ww"},
+        {"M", "n"},   {"MN", "nn"}, {"VW", "nn"},     {"VR", "n"},     {"VN", "nn"},  {"GT", "ww*"},
         {"END", ""},
     };
     std::vector<std::string> w = words(line);
     for (const Form& f : FORMS) {
-        if (upper(w[0]) != f.word || w.size() != 1 + std::strlen(f.args)) continue;
-        for (size_t k = 1; k < w.size(); k++) {
-            if (w[k].empty()) return false;
-            if (f.args[k - 1] == 'n' && !isNumber(w[k])) return false;
-        }
-        return true;
+        size_t n = std::strlen(f.args);
+        bool more = n > 0 && f.args[n - 1] == '*';
+        if (more) n--;
+        if (upper(w[0]) != f.word || (more ? w.size() < 1 + n : w.size() != 1 + n)) continue;
+        bool whole = true;
+        for (size_t k = 1; k < w.size() && whole; k++)
+            whole = !w[k].empty() && (k > n || f.args[k - 1] != 'n' || isNumber(w[k]));
+        if (whole) return true;
     }
     return false;
 }
@@ -152,7 +156,7 @@ void fadeWarnings(const std::vector<std::string>& lines, const std::vector<Role>
         if (std::strcmp(c, "FI") == 0)
             out.push_back({int(i + 1), "warning: `" + shown(lines[i]) +
                                            "` fades in with no FO on a line before it: it fades to black, and the "
-                                           "screen stays black until a PI or SPI sets the colours"});
+                                           "screen stays black until an SPI or a PI with a palette sets the colours"});
     }
 }
 
@@ -166,7 +170,7 @@ std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines, std::
     prefixWarnings(lines, role, out);
     fadeWarnings(lines, role, out);
     nameWarnings(lines, role, out);
-    labelWarnings(lines, story, out);
+    labelWarnings(lines, role, story, out);
     std::stable_sort(out.begin(), out.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return out;
 }
