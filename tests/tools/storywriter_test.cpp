@@ -420,6 +420,7 @@ TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFil
 
 TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
     const std::string dos = " is not a DOS name (at most 8 characters, a dot and 3)";
+    const std::string tooLong = " is too long for SPI and PI (at most 12 characters)";
     struct Case {
         std::string script;
         std::vector<std::string> said;  // the lines on standard error, without the script's name
@@ -434,8 +435,17 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "4: warning: the MIDI file THEMESONG.MID" + dos, "7: warning: the picture file FRAMES.DATA" + dos,
           "8: warning: the picture file A.B.DAT" + dos, "9: warning: the story file LONGSTORYNAME.KIB" + dos,
           "10: warning: the story file A.B.KIB" + dos, "11: warning: the MIDI file ''" + dos}},
+        // DOS names in folders longer than SPI and PI hold: 12 characters,
+        // 13 for a PI palette name that ends its line. Frame lines and PM
+        // hold any length.
+        {"SPI PICS\\SCENE.DAT PICS\\S.PAL\nPI 0 0 PICS\\FACE.DAT 0 PICS\\FACE.PAL 0\nPI 0 0 A.DAT 0 PICS\\FACE.PAL\n"
+         "PI 0 0 A.DAT 0 PICS\\SCENE.PAL\nPI 0 0 PICS\\ABCDEFG.DAT\nPM MUSIC\\THEMES.MID\nTAS 0\nF 0 0 PICS\\FACE.DAT 0\n"
+         "F 0 0 A.DAT 1\nF 0 0 A.DAT 2\n",
+         {"1: warning: the picture file PICS\\SCENE.DAT" + tooLong, "2: warning: the picture file PICS\\FACE.DAT" + tooLong,
+          "2: warning: the palette file PICS\\FACE.PAL" + tooLong, "4: warning: the palette file PICS\\SCENE.PAL" + tooLong,
+          "5: warning: the picture file PICS\\ABCDEFG.DAT" + tooLong}},
         // Names DOS takes: any case, its odd characters, folders, none at all.
-        {"SPI scene.dat Scene.Pal\nPI 0 0 PICS\\FACE.DAT 0 NONE\nPM $TUNE~1.MID\nPI 0 0 A_B-C.D 0 none\n"
+        {"SPI scene.dat Scene.Pal\nPI 0 0 PICS\\F.DAT 0 NONE\nPM $TUNE~1.MID\nPI 0 0 A_B-C.D 0 none\n"
          "GT OTHER START\nGT 12345678 X\nPM TUNE.\nSM\nEND\n",
          {}},
         // The story file's own name.
