@@ -491,6 +491,11 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "is that count right?",
           "6: warning: `GT S START` is taken as entry 2 of the `M 3` on line 4, not as a command: is that count right?",
           "8: warning: `M 3` takes the 3 lines after it as its entries, but the script ends after 2 of them"}},
+        // TAS takes the three lines after it as its frames, whatever they are.
+        {"TAS 0\nFRAME 0 0 A.DAT 0\nFRAME 0 0 A.DAT 1\nTS 1\n안녕\nTAS 1\nFRAME 0 0 A.DAT 0\n",
+         {"4: warning: `TS 1` is taken as frame line 3 of the `TAS 0` on line 1, not as a command: a TAS takes the "
+          "3 lines after it as its frames",
+          "6: warning: `TAS 1` takes the 3 lines after it as its frames, but the script ends after 1 of them"}},
         // A GT with words after its label is a command too; a GT taken in
         // as text is never run, so its label is not looked for.
         {"PS 2\n하나\nGT S START here\nM 2\n예\nGT S NOWHERE\n",

@@ -94,7 +94,8 @@ void checkShownText(std::string_view line, int no, bool talk, std::vector<Proble
     }
 }
 
-// A count that takes in more lines than follow it, or a command line.
+// A count that takes in more lines than follow it, or a command line; TAS
+// takes three frame lines, whatever they are.
 void countWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::vector<Problem>& out) {
     const int total = int(lines.size());
     for (int i = 0; i < total; i++) {
@@ -102,11 +103,13 @@ void countWarnings(const std::vector<std::string>& lines, const std::vector<Role
         const std::string& line = lines[size_t(i)];
         std::vector<std::string> w = words(line);
         bool text = runs(w, "PS") || runs(w, "TS");
-        if (!text && !runs(w, "M")) continue;
-        int count = int16_t(std::atol(w[1].c_str()));
+        bool frames = runs(w, "TAS");
+        if (!text && !frames && !runs(w, "M")) continue;
+        int count = frames ? 3 : int16_t(std::atol(w[1].c_str()));
         if (count <= 0) continue;
-        const std::string what = text ? "text" : "entries";
-        const std::string one = text ? "text line " : "entry ";
+        const std::string what = text ? "text" : frames ? "frames" : "entries";
+        const std::string one = text ? "text line " : frames ? "frame line " : "entry ";
+        const std::string why = frames ? "a TAS takes the 3 lines after it as its frames" : "is that count right?";
         int follow = total - 1 - i;
         if (follow < count)
             out.push_back({i + 1, "warning: `" + shown(line) + "` takes the " + std::to_string(count) +
@@ -117,8 +120,8 @@ void countWarnings(const std::vector<std::string>& lines, const std::vector<Role
             if (isCommandLine(t))
                 out.push_back({i + k + 1, "warning: `" + shown(t) + "` is taken as " + one + std::to_string(k) +
                                               " of the `" + shown(line) + "` on line " + std::to_string(i + 1) +
-                                              ", not as a command: is that count right?"});
-            checkShownText(t, i + k + 1, text, out);
+                                              ", not as a command: " + why});
+            if (!frames) checkShownText(t, i + k + 1, text, out);
         }
     }
 }

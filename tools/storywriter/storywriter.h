@@ -40,7 +40,7 @@ struct Written {
 // What a script (in Johab, without line-end bytes) holds that the player
 // will read otherwise than it seems meant: a $ that is no talk-animation
 // switch, a Hanja (no font), a PS, TS or M count past the end of the script
-// or over a command line, a line that runs CLS, SM, FI, FO or END by its
+// or over a command line, the three frame lines of TAS likewise, a line that runs CLS, SM, FI, FO or END by its
 // first letters, an FI before any FO, a file name that is no DOS name or
 // too long for SPI and PI, and, with the name of the story file being
 // written (story; "" or "-" for none), a GT that is run to it whose label no
