@@ -5,10 +5,18 @@
 // and the picture converter warn of such names. Shared by all three.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // How a name that is no DOS name is said in a message.
 inline constexpr char NOT_A_DOS_NAME[] = "not a DOS name (at most 8 characters, a dot and 3)";
+
+// SPI and PI hold the names of their files in buffers of 12 characters (a
+// PI name that ends its line, which comes without a blank behind it, may
+// have 13) and open nothing for a longer name: a DOS name in a folder can
+// be one.
+inline constexpr size_t PICTURE_NAME_HELD = 12;
+inline constexpr char TOO_LONG_FOR_PICTURES[] = "too long for SPI and PI (at most 12 characters)";
 
 inline bool IsDosNameCharacter(unsigned char c) {
     if (c >= 0x80) return true;

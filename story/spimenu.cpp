@@ -2,6 +2,7 @@
 #include "story/story.h"
 
 #include "screenutil/screenutil.h"
+#include "story/dosname.h"
 
 namespace {
 
@@ -16,5 +17,6 @@ void SPutImageMenu(uint8_t* src) {
     GetFileName(src, palname, sizeof palname, 3);
     ForgetPictureReads();
     SPutGDF(reinterpret_cast<uint8_t*>(imagename), reinterpret_cast<uint8_t*>(palname));
-    SayPictureReads(src, 2, 3);
+    // The names go on through buffers of 12 characters, the last word too.
+    SayPictureReads(src, 2, 3, PICTURE_NAME_HELD, PICTURE_NAME_HELD);
 }

@@ -51,18 +51,21 @@ void StoryWarning(const STORYPLACE& at, const char* text);
 // A name as a message shows it: '' when it is empty.
 const char* SaidName(const char* name);
 // What a message that a file cannot be opened adds when its name is not a
-// DOS name, which the machine cuts or refuses: ": not a DOS name (...)", or
-// nothing.
-std::string NameCause(const char* name);
+// DOS name, which the machine cuts or refuses: ": not a DOS name (...)";
+// when it is longer than the held characters the command keeps of it (0:
+// any length): ": too long for SPI and PI (...)"; or nothing.
+std::string NameCause(const char* name, size_t held = 0);
 // Word num of a line as a name for a warning, without the blank behind it;
 // dest holds a line buffer.
 void NamedWord(uint8_t* src, uint8_t num, char* dest);
 // Around a picture call on the line last read: ForgetPictureReads before,
 // SayPictureReads after, to say which of the picture file (word
 // pictureWord) and the palette file (word paletteWord; 0 for none) or
-// their records could not be read.
+// their records could not be read. pictureHeld and paletteHeld: the most
+// characters of each name the command keeps, 0 for any length.
 void ForgetPictureReads();
-void SayPictureReads(uint8_t* line, uint8_t pictureWord, uint8_t paletteWord);
+void SayPictureReads(uint8_t* line, uint8_t pictureWord, uint8_t paletteWord, size_t pictureHeld = 0,
+                     size_t paletteHeld = 0);
 
 // Script loop and its handlers.
 extern int16_t MENUCOUNT;

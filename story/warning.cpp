@@ -29,10 +29,11 @@ std::string folded(const char* text) {
     return s;
 }
 
-void sayRead(const STORYPLACE& at, int16_t read, uint32_t record, const char* kind, const char* file) {
-    char text[2 * STORY_LINE_BUFFER + 64];
+void sayRead(const STORYPLACE& at, int16_t read, uint32_t record, const char* kind, const char* file, size_t held) {
+    char text[2 * STORY_LINE_BUFFER + 96];
     if (read == GDF_NOFILE)
-        std::snprintf(text, sizeof text, "cannot open the %s file %s%s", kind, SaidName(file), NameCause(file).c_str());
+        std::snprintf(text, sizeof text, "cannot open the %s file %s%s", kind, SaidName(file),
+                      NameCause(file, held).c_str());
     else if (read == GDF_NORECORD)
         std::snprintf(text, sizeof text, "cannot read %s record %u of %s", kind, unsigned(record), SaidName(file));
     else
@@ -46,8 +47,11 @@ void ClearStoryWarnings() { said.clear(); }
 
 const char* SaidName(const char* name) { return name[0] == 0 ? "''" : name; }
 
-std::string NameCause(const char* name) {
-    return name[0] != 0 && !IsDosPath(name) ? std::string(": ") + NOT_A_DOS_NAME : std::string();
+std::string NameCause(const char* name, size_t held) {
+    if (name[0] == 0) return std::string();
+    if (!IsDosPath(name)) return std::string(": ") + NOT_A_DOS_NAME;
+    if (held != 0 && std::strlen(name) > held) return std::string(": ") + TOO_LONG_FOR_PICTURES;
+    return std::string();
 }
 
 void StoryWarning(const STORYPLACE& at, const char* text) {
@@ -70,13 +74,14 @@ void ForgetPictureReads() {
     GDFPALETTEREAD = GDF_READ;
 }
 
-void SayPictureReads(uint8_t* line, uint8_t pictureWord, uint8_t paletteWord) {
+void SayPictureReads(uint8_t* line, uint8_t pictureWord, uint8_t paletteWord, size_t pictureHeld,
+                     size_t paletteHeld) {
     STORYPLACE at = StoryPlace();
     char name[STORY_LINE_BUFFER];
     if (paletteWord != 0) {
         NamedWord(line, paletteWord, name);
-        sayRead(at, GDFPALETTEREAD, GDFPALETTERECORD, "palette", name);
+        sayRead(at, GDFPALETTEREAD, GDFPALETTERECORD, "palette", name, paletteHeld);
     }
     NamedWord(line, pictureWord, name);
-    sayRead(at, GDFPICTUREREAD, GDFPICTURERECORD, "picture", name);
+    sayRead(at, GDFPICTUREREAD, GDFPICTURERECORD, "picture", name, pictureHeld);
 }

@@ -211,6 +211,74 @@ TEST_F(StoryFolder, StoryNamesThatAreNoDosNamesAreSaidWithTheCause) {
     }
 }
 
+// Names longer than 8 and 3 as the player has them: PM and the frame lines
+// of TAS hold a name of any length and DOS cuts it, so the file of the cut
+// name plays or is drawn, and nothing is said; SPI and PI hold a name of at
+// most 12 characters (a PI palette name that ends its line, 13: SPI passes
+// its names on through buffers of 12) and open nothing for a longer one,
+// said with the cause, the cause of a DOS name in a folder that is too long
+// too. Each run is compared with
+// that of the same story with the name that is opened instead: the cut
+// name, or a name that is missing.
+TEST_F(StoryFolder, LongNamesAreCutByDosOrNotHeld) {
+    copyDemo({"FACE.DAT", "SCENE.DAT", "SCENE.PAL", "KIB.PAL", "THEME.MID"});
+    fs::copy_file(folder / "SCENE.DAT", folder / "BACKGROU.DAT");
+    fs::copy_file(folder / "SCENE.PAL", folder / "BACKGROU.PAL");
+    fs::copy_file(folder / "THEME.MID", folder / "BACKGROU.MID");
+    fs::copy_file(folder / "FACE.DAT", folder / "FACEFRAM.DAT");
+    fs::create_directories(folder / "PICS");
+    fs::copy_file(folder / "FACE.DAT", folder / "PICS/FACE.DAT");
+    fs::copy_file(folder / "FACE.DAT", folder / "PICS/F.DAT");
+    fs::copy_file(folder / "SCENE.PAL", folder / "PICS/SCENE.PAL");
+    const std::string tooLong = ": too long for SPI and PI (at most 12 characters)";
+    const std::string frames = "TAS 0\nFRAME 24 250 F 0\nFRAME 24 250 F 1\nFRAME 24 250 F 2\nTS 1\n$0Hello there$0\n";
+    auto framed = [&frames](const std::string& name) {
+        std::string s = frames;
+        for (size_t at; (at = s.find(" F ")) != std::string::npos;) s.replace(at, 3, " " + name + " ");
+        return s;
+    };
+    struct Case {
+        std::string script, opened;  // the story, and the same story with the name the player opens
+        std::string said;
+    } cases[] = {
+        {"PM BACKGROUNDMUSIC.MID\n", "PM BACKGROU.MID\n", ""},
+        {framed("FACEFRAMES.DAT"), framed("FACEFRAM.DAT"), ""},
+        {"PI 0 0 FACE.DAT 0 BACKGROUN.PAL\n", "PI 0 0 FACE.DAT 0 BACKGROU.PAL\n", ""},
+        {"PI 0 0 FACE.DAT 0 BACKGROUNDS.PAL\n", "PI 0 0 FACE.DAT 0 NOPE.PAL\n",
+         "game: S.KIB line 1: cannot open the palette file BACKGROUNDS.PAL" + NOT_DOS + "\n"},
+        {"PI 0 0 FACE.DAT 0 BACKGROUN.PAL 0\n", "PI 0 0 FACE.DAT 0 NOPE.PAL 0\n",
+         "game: S.KIB line 1: cannot open the palette file BACKGROUN.PAL" + NOT_DOS + "\n"},
+        {"PI 0 0 BACKGROUN.DAT 0 NONE\n", "PI 0 0 NOPE.DAT 0 NONE\n",
+         "game: S.KIB line 1: cannot open the picture file BACKGROUN.DAT" + NOT_DOS + "\n"},
+        {"SPI BACKGROUN.DAT SCENE.PAL\n", "SPI NOPE.DAT SCENE.PAL\n",
+         "game: S.KIB line 1: cannot open the picture file BACKGROUN.DAT" + NOT_DOS + "\n"},
+        {"SPI SCENE.DAT BACKGROUN.PAL\n", "SPI SCENE.DAT NOPE.PAL\n",
+         "game: S.KIB line 1: cannot open the palette file BACKGROUN.PAL" + NOT_DOS + "\n"},
+        // DOS names in a folder: the whole name counts.
+        {"PI 0 0 PICS\\F.DAT 0 NONE\n", "PI 0 0 PICS/F.DAT 0 NONE\n", ""},
+        {"PI 0 0 PICS\\FACE.DAT 0 NONE\n", "PI 0 0 NOPE.DAT 0 NONE\n",
+         "game: S.KIB line 1: cannot open the picture file PICS\\FACE.DAT" + tooLong + "\n"},
+        {"PI 0 0 FACE.DAT 0 PICS\\SCENE.PAL\n", "PI 0 0 FACE.DAT 0 NOPE.PAL\n",
+         "game: S.KIB line 1: cannot open the palette file PICS\\SCENE.PAL" + tooLong + "\n"},
+        {"SPI SCENE.DAT PICS/SCENE.PAL\n", "SPI SCENE.DAT NOPE.PAL\n",
+         "game: S.KIB line 1: cannot open the palette file PICS/SCENE.PAL" + tooLong + "\n"},
+        {framed("PICS\\FACE.DAT"), framed("FACE.DAT"), ""},
+    };
+    const std::string page = "PS 1\nShown\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        story("S", c.script + page);
+        WholeRun run = playHeadless(folder, "S", keys(5));
+        story("S", c.opened + page);
+        WholeRun same = playHeadless(folder, "S", keys(5), storytest::Notes::Dropped);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.said, c.said);
+        EXPECT_FALSE(run.shots.empty());
+        EXPECT_TRUE(run.midiLog == same.midiLog);
+        EXPECT_TRUE(run.shots == same.shots) << "drawn as with the name the player opens";
+    }
+}
+
 // The pixels of a screenshot above the message strip (rows 0-389), as
 // WholeRun keeps them after "NAME:640x480:".
 std::string aboveTheStrip(const std::string& shot) {

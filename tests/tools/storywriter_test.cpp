@@ -409,6 +409,7 @@ TEST_F(StoryWriterFiles, WarnsOfTextThatWillNotShowAsWrittenAndStillWritesTheFil
 
 TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
     const std::string dos = " is not a DOS name (at most 8 characters, a dot and 3)";
+    const std::string tooLong = " is too long for SPI and PI (at most 12 characters)";
     struct Case {
         std::string script;
         std::vector<std::string> said;  // the lines on standard error, without the script's name
@@ -423,8 +424,17 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "4: warning: the MIDI file THEMESONG.MID" + dos, "7: warning: the picture file FRAMES.DATA" + dos,
           "8: warning: the picture file A.B.DAT" + dos, "9: warning: the story file LONGSTORYNAME.KIB" + dos,
           "10: warning: the story file A.B.KIB" + dos, "11: warning: the MIDI file ''" + dos}},
+        // DOS names in folders longer than SPI and PI hold: 12 characters,
+        // 13 for a PI palette name that ends its line. Frame lines and PM
+        // hold any length.
+        {"SPI PICS\\SCENE.DAT PICS\\S.PAL\nPI 0 0 PICS\\FACE.DAT 0 PICS\\FACE.PAL 0\nPI 0 0 A.DAT 0 PICS\\FACE.PAL\n"
+         "PI 0 0 A.DAT 0 PICS\\SCENE.PAL\nPI 0 0 PICS\\ABCDEFG.DAT\nPM MUSIC\\THEMES.MID\nTAS 0\nF 0 0 PICS\\FACE.DAT 0\n"
+         "F 0 0 A.DAT 1\nF 0 0 A.DAT 2\n",
+         {"1: warning: the picture file PICS\\SCENE.DAT" + tooLong, "2: warning: the picture file PICS\\FACE.DAT" + tooLong,
+          "2: warning: the palette file PICS\\FACE.PAL" + tooLong, "4: warning: the palette file PICS\\SCENE.PAL" + tooLong,
+          "5: warning: the picture file PICS\\ABCDEFG.DAT" + tooLong}},
         // Names DOS takes: any case, its odd characters, folders, none at all.
-        {"SPI scene.dat Scene.Pal\nPI 0 0 PICS\\FACE.DAT 0 NONE\nPM $TUNE~1.MID\nPI 0 0 A_B-C.D 0 none\n"
+        {"SPI scene.dat Scene.Pal\nPI 0 0 PICS\\F.DAT 0 NONE\nPM $TUNE~1.MID\nPI 0 0 A_B-C.D 0 none\n"
          "GT OTHER START\nGT 12345678 X\nPM TUNE.\nSM\nEND\n",
          {}},
         // The story file's own name.
@@ -458,11 +468,11 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "8: warning: `Ending` runs END: a line whose first word begins with END runs it"}},
         {"SPI A.DAT A.PAL\nFI\nFO\nFI\n",
          {"2: warning: `FI` fades in with no FO on a line before it: it fades to black, and the screen stays black "
-          "until a PI or SPI sets the colours"}},
+          "until an SPI or a PI with a palette sets the colours"}},
         {"Finish\nFO\nFI\n",
          {"1: warning: `Finish` runs FI: a line whose first word begins with FI runs it",
           "1: warning: `Finish` fades in with no FO on a line before it: it fades to black, and the screen stays "
-          "black until a PI or SPI sets the colours"}},
+          "black until an SPI or a PI with a palette sets the colours"}},
         // Counts: every form of a command taken in is said, in text and in
         // menus, and a menu past the end of the script.
         {"TS 2\n하나\nPI 40 40 FACE.DAT 0 NONE\nM 3\n예\nGT S START\n아니오\nM 3\n하나\nSTART\n",
@@ -470,6 +480,18 @@ TEST_F(StoryWriterFiles, WarnsOfNamesLabelsAndLinesThePlayerRunsOtherwise) {
           "is that count right?",
           "6: warning: `GT S START` is taken as entry 2 of the `M 3` on line 4, not as a command: is that count right?",
           "8: warning: `M 3` takes the 3 lines after it as its entries, but the script ends after 2 of them"}},
+        // TAS takes the three lines after it as its frames, whatever they are.
+        {"TAS 0\nFRAME 0 0 A.DAT 0\nFRAME 0 0 A.DAT 1\nTS 1\n안녕\nTAS 1\nFRAME 0 0 A.DAT 0\n",
+         {"4: warning: `TS 1` is taken as frame line 3 of the `TAS 0` on line 1, not as a command: a TAS takes the "
+          "3 lines after it as its frames",
+          "6: warning: `TAS 1` takes the 3 lines after it as its frames, but the script ends after 1 of them"}},
+        // A GT with words after its label is a command too; a GT taken in
+        // as text is never run, so its label is not looked for.
+        {"PS 2\n하나\nGT S START here\nM 2\n예\nGT S NOWHERE\n",
+         {"3: warning: `GT S START here` is taken as text line 2 of the `PS 2` on line 1, not as a command: is that "
+          "count right?",
+          "6: warning: `GT S NOWHERE` is taken as entry 2 of the `M 2` on line 4, not as a command: is that count "
+          "right?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -27,8 +27,10 @@ bool isNumber(const std::string& s) {
 // its word in any case (as the player compares it) and its arguments, each
 // number a number.
 bool isCommandLine(std::string_view line) {
-    // n: a number, w: a word (a file name, label). PI may leave out the
-    // palette record (it reads 0), as it does with NONE.
+    // n: a number, w: a word (a file name, label), *: any words after those.
+    // PI may leave out the palette record (it reads 0), as it does with
+    // NONE; GT may have words after its label (the label is then compared
+    // whole).
     struct Form {
         const char* word;
         const char* args;
@@ -36,17 +38,19 @@ bool isCommandLine(std::string_view line) {
     static const Form FORMS[] = {
         {"PS", "n"},  {"TS", "n"},  {"PI", "nnwnwn"}, {"PI", "nnwnw"}, {"SPI", "ww"}, {"CLS", ""},
         {"FI", ""},   {"FO", ""},   {"PM", "w"},      {"SM", ""},      {"TAS", "n"},  {"TAE", "n"},
-        {"M", "n"},   {"MN", "nn"}, {"VW", "nn"},     {"VR", "n"},     {"VN", "nn"},  {"GT", "ww"},
+        {"M", "n"},   {"MN", "nn"}, {"VW", "nn"},     {"VR", "n"},     {"VN", "nn"},  {"GT", "ww*"},
         {"END", ""},
     };
     std::vector<std::string> w = words(line);
     for (const Form& f : FORMS) {
-        if (upper(w[0]) != f.word || w.size() != 1 + std::strlen(f.args)) continue;
-        for (size_t k = 1; k < w.size(); k++) {
-            if (w[k].empty()) return false;
-            if (f.args[k - 1] == 'n' && !isNumber(w[k])) return false;
-        }
-        return true;
+        size_t n = std::strlen(f.args);
+        bool more = n > 0 && f.args[n - 1] == '*';
+        if (more) n--;
+        if (upper(w[0]) != f.word || (more ? w.size() < 1 + n : w.size() != 1 + n)) continue;
+        bool whole = true;
+        for (size_t k = 1; k < w.size() && whole; k++)
+            whole = !w[k].empty() && (k > n || f.args[k - 1] != 'n' || isNumber(w[k]));
+        if (whole) return true;
     }
     return false;
 }
@@ -90,7 +94,8 @@ void checkShownText(std::string_view line, int no, bool talk, std::vector<Proble
     }
 }
 
-// A count that takes in more lines than follow it, or a command line.
+// A count that takes in more lines than follow it, or a command line; TAS
+// takes three frame lines, whatever they are.
 void countWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::vector<Problem>& out) {
     const int total = int(lines.size());
     for (int i = 0; i < total; i++) {
@@ -98,11 +103,13 @@ void countWarnings(const std::vector<std::string>& lines, const std::vector<Role
         const std::string& line = lines[size_t(i)];
         std::vector<std::string> w = words(line);
         bool text = runs(w, "PS") || runs(w, "TS");
-        if (!text && !runs(w, "M")) continue;
-        int count = int16_t(std::atol(w[1].c_str()));
+        bool frames = runs(w, "TAS");
+        if (!text && !frames && !runs(w, "M")) continue;
+        int count = frames ? 3 : int16_t(std::atol(w[1].c_str()));
         if (count <= 0) continue;
-        const std::string what = text ? "text" : "entries";
-        const std::string one = text ? "text line " : "entry ";
+        const std::string what = text ? "text" : frames ? "frames" : "entries";
+        const std::string one = text ? "text line " : frames ? "frame line " : "entry ";
+        const std::string why = frames ? "a TAS takes the 3 lines after it as its frames" : "is that count right?";
         int follow = total - 1 - i;
         if (follow < count)
             out.push_back({i + 1, "warning: `" + shown(line) + "` takes the " + std::to_string(count) +
@@ -113,8 +120,8 @@ void countWarnings(const std::vector<std::string>& lines, const std::vector<Role
             if (isCommandLine(t))
                 out.push_back({i + k + 1, "warning: `" + shown(t) + "` is taken as " + one + std::to_string(k) +
                                               " of the `" + shown(line) + "` on line " + std::to_string(i + 1) +
-                                              ", not as a command: is that count right?"});
-            checkShownText(t, i + k + 1, text, out);
+                                              ", not as a command: " + why});
+            if (!frames) checkShownText(t, i + k + 1, text, out);
         }
     }
 }
@@ -152,7 +159,7 @@ void fadeWarnings(const std::vector<std::string>& lines, const std::vector<Role>
         if (std::strcmp(c, "FI") == 0)
             out.push_back({int(i + 1), "warning: `" + shown(lines[i]) +
                                            "` fades in with no FO on a line before it: it fades to black, and the "
-                                           "screen stays black until a PI or SPI sets the colours"});
+                                           "screen stays black until an SPI or a PI with a palette sets the colours"});
     }
 }
 
@@ -166,7 +173,7 @@ std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines, std::
     prefixWarnings(lines, role, out);
     fadeWarnings(lines, role, out);
     nameWarnings(lines, role, out);
-    labelWarnings(lines, story, out);
+    labelWarnings(lines, role, story, out);
     std::stable_sort(out.begin(), out.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return out;
 }

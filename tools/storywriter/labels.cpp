@@ -31,10 +31,13 @@ std::string storyName(std::string_view story) {
 
 }  // namespace
 
-void labelWarnings(const std::vector<std::string>& lines, std::string_view story, std::vector<Problem>& out) {
+void labelWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::string_view story,
+                   std::vector<Problem>& out) {
     const bool named = !story.empty() && story != "-";
     const std::string self = storyName(story);
     for (size_t i = 0; i < lines.size(); i++) {
+        // A GT taken in as text or as an entry is never run.
+        if (role[i] != Role::Run) continue;
         std::vector<std::string> w = words(lines[i]);
         if (!runs(w, "GT")) continue;
         if (w.size() < 3 || (w.size() == 3 && w[2].empty())) {

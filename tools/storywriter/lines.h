@@ -36,6 +36,7 @@ struct Problem;
 // the name of the story file being written ("" when it has none).
 void nameWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::vector<Problem>& out);
 void storyNameWarnings(std::string_view story, std::vector<Problem>& out);
-void labelWarnings(const std::vector<std::string>& lines, std::string_view story, std::vector<Problem>& out);
+void labelWarnings(const std::vector<std::string>& lines, const std::vector<Role>& role, std::string_view story,
+                   std::vector<Problem>& out);
 
 }  // namespace storywriter

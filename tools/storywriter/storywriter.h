@@ -40,11 +40,11 @@ struct Written {
 // What a script (in Johab, without line-end bytes) holds that the player
 // will read otherwise than it seems meant: a $ that is no talk-animation
 // switch, a Hanja (no font), a PS, TS or M count past the end of the script
-// or over a command line, a line that runs CLS, SM, FI, FO or END by its
-// first letters, an FI before any FO, a file name that is no DOS name, and,
-// with the name of the story file being written (story; "" or "-" for none),
-// a GT to it whose label no line begins with and a story file name the
-// player cannot take. Each text starts with "warning: "; those of the story
+// or over a command line, the three frame lines of TAS likewise, a line that runs CLS, SM, FI, FO or END by its
+// first letters, an FI before any FO, a file name that is no DOS name or
+// too long for SPI and PI, and, with the name of the story file being
+// written (story; "" or "-" for none), a GT that is run to it whose label no
+// line begins with and a story file name the player cannot take. Each text starts with "warning: "; those of the story
 // file's own name have line 0.
 std::vector<Problem> scriptWarnings(const std::vector<std::string>& lines, std::string_view story = "");
 // Script lines already in Johab, without their line-end bytes.
