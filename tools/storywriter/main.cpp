@@ -73,6 +73,21 @@ bool spill(const std::string& name, const std::string& data, std::string& why) {
     return safewrite::commit(out, why);
 }
 
+// The file a name stands for when two are compared: "-" is the standard
+// input or output, which may have been redirected from or to the other file.
+std::string fileOf(const std::string& name, const char* stream) { return name == "-" ? stream : name; }
+std::string shown(const std::string& name, const char* stream) {
+    return name == "-" ? std::string(stream) : name;
+}
+
+// False, with the message, when what is written is what is read.
+bool outputIsNotInput(const std::string& from, const std::string& to, std::string& why) {
+    if (safewrite::notAnInput(fileOf(to, "/dev/stdout"), fileOf(from, "/dev/stdin"), why)) return true;
+    why = shown(to, "the standard output") + ": is the same file as the input " + shown(from, "the standard input") +
+          "; the output needs a file of its own";
+    return false;
+}
+
 int usage() {
     std::cerr << "usage: storywriter write SCRIPT STORY.KIB\n"
                  "       storywriter read STORY.KIB SCRIPT\n";
@@ -100,7 +115,7 @@ int main(int argc, char** argv) {
     std::string input, why;
     safewrite::Lock lock;
     bool script = mode == "write";
-    bool ok = (from == "-" || to == "-" || safewrite::notAnInput(to, from, why)) &&
+    bool ok = outputIsNotInput(from, to, why) &&
               (to == "-" || lock.take(to, why)) &&
               slurp(from, script ? MAX_SCRIPT_LINE : 0, script ? MAX_SCRIPT : MAX_STORY,
                     script ? "longer than 64 MiB" : "longer than 128 MiB, more than a story file can hold", input,

@@ -1,0 +1,108 @@
+// What a careless user or an attacker does to the programs that write
+// files, run as they are really run: a standard input that is the output,
+// a signal while the player writes a screenshot.
+#include "tools/toolrun.h"
+
+#include <sys/inotify.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace toolrun;
+
+// storywriter's standard input or output redirected from or to the file it
+// is told to write or read: the file is refused as for a name given twice,
+// and stays as it was.
+TEST_F(Folder, StorywriterRefusesAStandardStreamThatIsTheOtherFile) {
+    const std::string script = "안녕하세요\nEN\n";
+    put("S.txt", script);
+    ASSERT_EQ(run(tool("storywriter") + " write " + path("S.txt") + " " + path("S.KIB")).code, 0);
+    const std::string story = text("S.KIB");
+    ASSERT_FALSE(story.empty());
+    struct Case {
+        std::string cmd, file, kept;
+    } cases[] = {
+        {"write - " + path("S.txt") + " <" + path("S.txt"), "S.txt", script},
+        {"read - " + path("S.KIB") + " <" + path("S.KIB"), "S.KIB", story},
+        {"write " + path("S.txt") + " - >>" + path("S.txt"), "S.txt", script},
+        {"read " + path("S.KIB") + " - >>" + path("S.KIB"), "S.KIB", story},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        put("S.txt", script);
+        put("S.KIB", story);
+        Ran r = run(tool("storywriter") + " " + c.cmd);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.lines(), 1) << r.err;
+        EXPECT_NE(r.err.find("is the same file as"), std::string::npos) << r.err;
+        EXPECT_EQ(text(c.file), c.kept);
+        EXPECT_EQ(names(), (std::vector<std::string>{"S.KIB", "S.txt"}));
+    }
+    // A pipe is no file: both ends stay as they were used before.
+    Ran piped = run("cat " + path("S.txt") + " | " + tool("storywriter") + " write - - | " + tool("storywriter") +
+                    " read - -");
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, script);
+}
+
+// A signal that ends the player while it writes a screenshot removes the
+// unfinished picture, as the tools remove theirs, and ends the player as the
+// signal would.
+TEST_F(Folder, ASignalDuringAScreenshotLeavesNoUnfinishedFile) {
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    const char* build = std::getenv("GAME_BINARY_DIR");
+    ASSERT_TRUE(source && build);
+    fs::create_directories(dir / "demo");
+    for (const auto& e : fs::directory_iterator(fs::path(source) / "assets/demo"))
+        if (e.is_regular_file() && e.path().filename() != "GAME.SAV")
+            fs::copy_file(e.path(), dir / "demo" / e.path().filename());
+    std::string keys;
+    for (int i = 0; i < 1000; i++) keys += "Enter\n";
+    put("keys", keys);
+    fs::create_directories(dir / "shots");
+    const std::string game = std::string(build) + "/game";
+    int caught = 0;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int trial = 0; trial < 4; trial++) {
+            SCOPED_TRACE("signal " + std::to_string(sig) + ", trial " + std::to_string(trial));
+            fs::remove_all(dir / "shots");
+            fs::create_directories(dir / "shots");
+            int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, path("shots").c_str(), IN_CREATE), 0);
+            Started s("env -C " + path("demo") + " GAME_VIDEO=headless GAME_KEYS=" + path("keys") +
+                      " GAME_SHOTS=" + path("shots") + " " + game + " DEMO");
+            // The signal comes as the player makes the unfinished file of a
+            // screenshot (not the probe it writes at its start).
+            bool sent = false;
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!sent && std::chrono::steady_clock::now() < until) {
+                pollfd p{watch, POLLIN, 0};
+                if (poll(&p, 1, 100) <= 0) {
+                    siginfo_t info{};
+                    if (waitid(P_PID, id_t(s.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+                        break;
+                    continue;
+                }
+                alignas(inotify_event) char buf[4096];
+                ssize_t n = read(watch, buf, sizeof buf);
+                for (ssize_t at = 0; at < n && !sent;) {
+                    auto* ev = reinterpret_cast<inotify_event*>(buf + at);
+                    std::string name = ev->len ? ev->name : "";
+                    if (name.size() > 1 && name[0] == '.' && name[1] != 'p') sent = kill(s.pid(), sig) == 0;
+                    at += ssize_t(sizeof(inotify_event) + ev->len);
+                }
+            }
+            close(watch);
+            Ran r = s.wait();
+            if (!sent) continue;
+            ++caught;
+            EXPECT_EQ(r.signal, sig) << r.code << " " << r.err;
+            for (const std::string& name : names(dir / "shots")) EXPECT_NE(name[0], '.') << name;
+        }
+    }
+    EXPECT_GT(caught, 0) << "no screenshot was seen being written";
+}
+
+}  // namespace
