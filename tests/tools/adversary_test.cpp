@@ -46,22 +46,53 @@ TEST_F(Folder, StorywriterRefusesAStandardStreamThatIsTheOtherFile) {
     EXPECT_EQ(piped.out, script);
 }
 
+// The player's demo, copied into the folder `into`.
+void copyDemo(const fs::path& into) {
+    const char* source = std::getenv("GAME_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    fs::create_directories(into);
+    for (const auto& e : fs::directory_iterator(fs::path(source) / "assets/demo"))
+        if (e.is_regular_file() && e.path().filename() != "GAME.SAV") fs::copy_file(e.path(), into / e.path().filename());
+}
+
+std::string enterAtEveryWait() {
+    std::string keys;
+    for (int i = 0; i < 1000; i++) keys += "Enter\n";
+    return keys;
+}
+
+std::string game() {
+    const char* build = std::getenv("GAME_BINARY_DIR");
+    return std::string(build ? build : ".") + "/game";
+}
+
+// A pipe that nobody reads at the name of a screenshot does not stop the
+// player: that screenshot is lost and said, the others are taken, and the
+// run ends with the code for lost output.
+TEST_F(Folder, APipeAtAScreenshotNameIsNotWaitedFor) {
+    copyDemo(dir / "demo");
+    put("keys", enterAtEveryWait());
+    fs::create_directories(dir / "shots");
+    ASSERT_EQ(mkfifo(path("shots/0002-wait.png").c_str(), 0644), 0);
+    Ran r = run("timeout 30 env -C " + path("demo") + " GAME_VIDEO=headless GAME_KEYS=" + path("keys") +
+                " GAME_SHOTS=" + path("shots") + " " + game() + " DEMO");
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_EQ(r.lines(), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("game: screenshot: " + path("shots/0002-wait.png") + ": cannot be written: ", 0), 0u) << r.err;
+    struct stat st {};
+    ASSERT_EQ(lstat(path("shots/0002-wait.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_regular_file(dir / "shots/0001-wait.png"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "shots/0003-wait.png"));
+    for (const std::string& name : names(dir / "shots")) EXPECT_NE(name[0], '.') << name;
+}
+
 // A signal that ends the player while it writes a screenshot removes the
 // unfinished picture, as the tools remove theirs, and ends the player as the
 // signal would.
 TEST_F(Folder, ASignalDuringAScreenshotLeavesNoUnfinishedFile) {
-    const char* source = std::getenv("GAME_SOURCE_DIR");
-    const char* build = std::getenv("GAME_BINARY_DIR");
-    ASSERT_TRUE(source && build);
-    fs::create_directories(dir / "demo");
-    for (const auto& e : fs::directory_iterator(fs::path(source) / "assets/demo"))
-        if (e.is_regular_file() && e.path().filename() != "GAME.SAV")
-            fs::copy_file(e.path(), dir / "demo" / e.path().filename());
-    std::string keys;
-    for (int i = 0; i < 1000; i++) keys += "Enter\n";
-    put("keys", keys);
-    fs::create_directories(dir / "shots");
-    const std::string game = std::string(build) + "/game";
+    copyDemo(dir / "demo");
+    put("keys", enterAtEveryWait());
     int caught = 0;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         for (int trial = 0; trial < 4; trial++) {
@@ -72,7 +103,7 @@ TEST_F(Folder, ASignalDuringAScreenshotLeavesNoUnfinishedFile) {
             ASSERT_GE(watch, 0);
             ASSERT_GE(inotify_add_watch(watch, path("shots").c_str(), IN_CREATE), 0);
             Started s("env -C " + path("demo") + " GAME_VIDEO=headless GAME_KEYS=" + path("keys") +
-                      " GAME_SHOTS=" + path("shots") + " " + game + " DEMO");
+                      " GAME_SHOTS=" + path("shots") + " " + game() + " DEMO");
             // The signal comes as the player makes the unfinished file of a
             // screenshot (not the probe it writes at its start).
             bool sent = false;
