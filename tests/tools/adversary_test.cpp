@@ -4,6 +4,7 @@
 #include "tools/toolrun.h"
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
 
 #include <chrono>
 
@@ -85,6 +86,75 @@ TEST_F(Folder, APipeAtAScreenshotNameIsNotWaitedFor) {
     EXPECT_TRUE(fs::is_regular_file(dir / "shots/0001-wait.png"));
     EXPECT_TRUE(fs::is_regular_file(dir / "shots/0003-wait.png"));
     for (const std::string& name : names(dir / "shots")) EXPECT_NE(name[0], '.') << name;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The exit code of a shell command run with its memory (address space)
+// limited, its standard error in `err`; -1 when it did not exit.
+int runInMemory(const std::string& cmd, rlim_t bytes, const std::string& err) {
+    const std::string line = "exec " + cmd + " 2>" + err;
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("runInMemory: fork");
+        std::abort();
+    }
+    if (pid == 0) {
+        for (int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGABRT}) std::signal(sig, SIG_DFL);
+        rlimit rl{bytes, bytes};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(126);
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        std::perror("runInMemory: waitpid");
+        std::abort();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A script within the size limit that needs more memory than the program
+// may have is refused with one line, not an abort, and writes nothing.
+TEST_F(Folder, StorywriterShortOfMemorySaysSo) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a limit on memory";
+    std::string script;
+    for (int i = 0; i < (5 << 20); i++) script += "가\n";
+    put("S.txt", script);
+    ASSERT_EQ(run(tool("storywriter") + " write " + path("S.txt") + " " + path("S.KIB")).code, 0);
+    const std::string story = text("S.KIB");
+    put("SHORT.txt", "가\n");
+    struct Case {
+        std::string args, input;
+    } cases[] = {
+        {"write " + path("S.txt") + " " + path("NEW.KIB"), "S.txt"},
+        {"write " + path("S.txt") + " " + path("S.KIB"), "S.txt"},
+        {"read " + path("S.KIB") + " " + path("NEW.txt"), "S.KIB"},
+    };
+    const rlim_t kMemory = rlim_t(100) << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(runInMemory(tool("storywriter") + " " + c.args, kMemory, path("err")), 1);
+        EXPECT_EQ(text("err"), path(c.input) + ": too large to be converted in the memory this program may have\n");
+        EXPECT_EQ(names(), (std::vector<std::string>{"S.KIB", "S.txt", "SHORT.txt", "err"}));
+        EXPECT_EQ(text("S.KIB"), story);
+    }
+    // What fits is written as ever.
+    EXPECT_EQ(runInMemory(tool("storywriter") + " write " + path("SHORT.txt") + " " + path("SHORT.KIB"), kMemory,
+                          path("err")),
+              0)
+        << text("err");
 }
 
 // A signal that ends the player while it writes a screenshot removes the

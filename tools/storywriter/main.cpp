@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "tools/safewrite/safewrite.h"
@@ -102,13 +103,7 @@ int report(const std::string& file, const std::vector<storywriter::Problem>& pro
     return problems.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    safewrite::setUpProcess();
-    if (argc != 4) return usage();
-    std::string mode = argv[1], from = argv[2], to = argv[3];
-    if (mode != "write" && mode != "read") return usage();
+int convert(const std::string& mode, const std::string& from, const std::string& to) {
 
     // The file written stays locked from before the input is read to its
     // rename: two runs that write one story file follow each other.
@@ -140,4 +135,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    safewrite::setUpProcess();
+    if (argc != 4) return usage();
+    std::string mode = argv[1], from = argv[2], to = argv[3];
+    if (mode != "write" && mode != "read") return usage();
+    try {
+        return convert(mode, from, to);
+    } catch (const std::bad_alloc&) {
+        // A script within the limits needs a few times its size; under a
+        // tighter limit on memory that is said like any other failure (the
+        // new file, if begun, is gone with its writer).
+        std::cerr << from << ": too large to be converted in the memory this program may have\n";
+        return 1;
+    }
 }
