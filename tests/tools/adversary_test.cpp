@@ -157,6 +157,33 @@ TEST_F(Folder, StorywriterShortOfMemorySaysSo) {
         << text("err");
 }
 
+// A MIDI log that cannot be made is said with the reason, before anything
+// is played.
+TEST_F(Folder, AMidiLogThatCannotBeMadeIsSaidWithTheReason) {
+    copyDemo(dir / "demo");
+    put("keys", enterAtEveryWait());
+    fs::create_directories(dir / "folder");
+    fs::create_directories(dir / "closed");
+    fs::permissions(dir / "closed", fs::perms(0555));
+    struct Case {
+        std::string log, reason;
+        bool asUser;
+    } cases[] = {
+        {path("missing/midi.log"), "No such file or directory", false},
+        {path("folder"), "Is a directory", false},
+        {path("closed/midi.log"), "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        if (c.asUser && geteuid() != 0) continue;
+        Ran r = run("env -C " + path("demo") + " GAME_VIDEO=headless GAME_KEYS=" + path("keys") + " GAME_MIDI=log:" +
+                        c.log + " " + game() + " DEMO",
+                    {.asUser = c.asUser});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "game: GAME_MIDI: " + c.log + ": cannot be created: " + c.reason + "\n");
+    }
+}
+
 // A signal that ends the player while it writes a screenshot removes the
 // unfinished picture, as the tools remove theirs, and ends the player as the
 // signal would.
