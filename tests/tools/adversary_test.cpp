@@ -47,6 +47,49 @@ TEST_F(Folder, StorywriterRefusesAStandardStreamThatIsTheOtherFile) {
     EXPECT_EQ(piped.out, script);
 }
 
+// A link whose file cannot be found says why: a link to nothing, a loop of
+// links, a file in a folder the user may not enter.
+TEST_F(Folder, ALinkThatLeadsNowhereSaysWhy) {
+    put("a.txt", "안녕\nEN\n");
+    fs::create_symlink("nothere", dir / "DANGLING.KIB");
+    fs::create_symlink("LOOP2.KIB", dir / "LOOP1.KIB");
+    fs::create_symlink("LOOP1.KIB", dir / "LOOP2.KIB");
+    fs::create_directories(dir / "closed");
+    put("closed/S.KIB", "old");
+    fs::permissions(dir / "closed", fs::perms(0700));
+    fs::create_symlink("closed/S.KIB", dir / "CLOSED.KIB");
+    struct Case {
+        std::string name, reason;
+        bool asUser;
+    } cases[] = {
+        {"DANGLING.KIB", "it is a link to a file that is not there", false},
+        {"LOOP1.KIB", "Too many levels of symbolic links", false},
+        {"CLOSED.KIB", "Permission denied", true},
+    };
+    const std::vector<std::string> before = names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asUser && geteuid() != 0) continue;
+        const std::string commands[] = {
+            tool("storywriter") + " write " + path("a.txt") + " " + path(c.name),
+            tool("picconv") + " palette " + path(c.name) + " " + path("s.png"),
+        };
+        for (const std::string& cmd : commands) {
+            SCOPED_TRACE(cmd);
+            bool picconv = cmd.find("picconv") != std::string::npos;
+            if (picconv) {
+                ASSERT_TRUE(writePng(path("s.png"), 8, 8));
+            }
+            Ran r = run(cmd, {.asUser = c.asUser});
+            if (picconv) fs::remove(dir / "s.png");
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, (picconv ? "picconv: " : "") + path(c.name) + ": cannot be written: " + c.reason + "\n");
+            EXPECT_EQ(names(), before);
+        }
+    }
+    EXPECT_EQ(text("closed/S.KIB"), "old");
+}
+
 // The player's demo, copied into the folder `into`.
 void copyDemo(const fs::path& into) {
     const char* source = std::getenv("GAME_SOURCE_DIR");

@@ -34,7 +34,10 @@ bool resolve(const std::string& name, std::string& target, std::string& err) {
     if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     char* real = realpath(name.c_str(), nullptr);
     if (!real) {
-        err = name + ": cannot be written: it is a link to a file that is not there";
+        // A loop of links, or a folder on the way that cannot be entered,
+        // is said as itself.
+        err = errno == ENOENT ? name + ": cannot be written: it is a link to a file that is not there"
+                              : cannotWrite(name, errno);
         return false;
     }
     target = real;
