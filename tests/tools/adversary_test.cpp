@@ -90,6 +90,31 @@ TEST_F(Folder, ALinkThatLeadsNowhereSaysWhy) {
     EXPECT_EQ(text("closed/S.KIB"), "old");
 }
 
+// A folder the font builder cannot write its sources into is said at once,
+// before the fonts are built (which takes long), with the folder as the
+// cause.
+TEST_F(Folder, TheFontBuilderSaysAtOnceWhenItsFolderCannotBeWritten) {
+    fs::create_directories(dir / "closed");
+    fs::permissions(dir / "closed", fs::perms(0755));
+    struct Case {
+        std::string folder, reason;
+        bool asUser;
+    } cases[] = {
+        {path("missing"), "No such file or directory", false},
+        {path("closed"), "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.asUser && geteuid() != 0) continue;
+        Ran r = run(tool("fontbuilder") + " " + c.folder, {.asUser = c.asUser});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out.size() << " bytes on standard output: the fonts were built";
+        EXPECT_EQ(r.err, "fontbuilder: " + c.folder + ": cannot be written: " + c.reason + "\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "closed"));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 // The player's demo, copied into the folder `into`.
 void copyDemo(const fs::path& into) {
     const char* source = std::getenv("GAME_SOURCE_DIR");
