@@ -24,6 +24,9 @@ bool Headless::start(HeadlessOptions options, std::string* error) {
     lost_ = false;
     shotLost_ = false;
     if (!options_.shots.empty()) {
+        // Ended by SIGINT, SIGTERM or SIGHUP while it writes a screenshot,
+        // the player removes the unfinished picture first.
+        safewrite::setUpProcess();
         std::error_code ec;
         std::filesystem::create_directories(options_.shots, ec);
         if (!std::filesystem::is_directory(options_.shots, ec)) {

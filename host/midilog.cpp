@@ -3,7 +3,9 @@
 
 #include "pc/pc.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 namespace host {
 
@@ -14,7 +16,7 @@ bool MidiLog::open(const std::string& path, std::string* error) {
     failed_ = false;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
-        if (error) *error = path + ": cannot be created";
+        if (error) *error = path + ": cannot be created: " + std::strerror(errno);
         return false;
     }
     std::fputs("# MIDI bytes: machine time in PIT counts (1193182 a second), seconds, byte\n", file_);

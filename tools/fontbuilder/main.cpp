@@ -121,6 +121,12 @@ int main(int argc, char** argv) {
     std::string outDir = argv[1];
     std::string unifontPath = argc > 2 ? argv[2] : kUnifont;
     std::string consolePath = argc > 3 ? argv[3] : kConsoleFont;
+    // Building the fonts takes long: a folder they cannot go to is said first.
+    std::string why;
+    if (!safewrite::canMakeFilesIn(outDir, why)) {
+        std::fprintf(stderr, "fontbuilder: %s\n", why.c_str());
+        return 1;
+    }
 
     Unifont unifont;
     if (!loadUnifont(unifontPath, unifont) || unifont.empty()) {

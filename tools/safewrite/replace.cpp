@@ -34,7 +34,10 @@ bool resolve(const std::string& name, std::string& target, std::string& err) {
     if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     char* real = realpath(name.c_str(), nullptr);
     if (!real) {
-        err = name + ": cannot be written: it is a link to a file that is not there";
+        // A loop of links, or a folder on the way that cannot be entered,
+        // is said as itself.
+        err = errno == ENOENT ? name + ": cannot be written: it is a link to a file that is not there"
+                              : cannotWrite(name, errno);
         return false;
     }
     target = real;
@@ -105,11 +108,19 @@ bool copyInto(Replacement& r, std::string& err) {
 }
 
 // A device or a pipe: there is no file to keep, nor one to rename over it.
-// False with st set when what was opened is a regular file after all.
-bool openStraight(Replacement& r, struct stat& st, std::string& err, bool& regular) {
+// False with st set when what was opened is a regular file after all. A
+// caller that names its own files (Links::Replace) never waits for a pipe's
+// reader: a pipe nobody reads is a write that fails.
+bool openStraight(Replacement& r, Links links, struct stat& st, std::string& err, bool& regular) {
     regular = false;
-    int fd = open(r.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    int waits = links == Links::Follow ? 0 : O_NONBLOCK;
+    int fd = open(r.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | waits);
     if (fd < 0) return failed(r, errno, err);
+    if (waits && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int why = errno;
+        close(fd);
+        return failed(r, why, err);
+    }
     // What was opened is what is written: it is looked at through the
     // descriptor, not by the name again.
     struct stat opened;
@@ -164,7 +175,7 @@ bool begin(Replacement& r, const std::string& name, Start start, std::string& er
     }
     if (existed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         bool regular;
-        if (openStraight(r, st, err, regular)) return true;
+        if (openStraight(r, links, st, err, regular)) return true;
         if (!regular) return false;
     }
     existed = existed && S_ISREG(st.st_mode);

@@ -11,7 +11,8 @@
 // A name that is a link is followed: the file it points to is replaced, in
 // its own folder, and the link stays (unless Links::Replace is asked for). A
 // link to nothing is refused. A device or a pipe cannot be replaced; it is
-// written straight.
+// written straight (with Links::Replace, a pipe that nobody reads fails at
+// once instead of being waited for).
 //
 // The new file is named ".NAME.<pid>-..." beside NAME. A program that has
 // called setUpProcess() removes it when SIGINT, SIGTERM or SIGHUP ends it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "tools/safewrite/safewrite.h"
@@ -73,6 +74,21 @@ bool spill(const std::string& name, const std::string& data, std::string& why) {
     return safewrite::commit(out, why);
 }
 
+// The file a name stands for when two are compared: "-" is the standard
+// input or output, which may have been redirected from or to the other file.
+std::string fileOf(const std::string& name, const char* stream) { return name == "-" ? stream : name; }
+std::string shown(const std::string& name, const char* stream) {
+    return name == "-" ? std::string(stream) : name;
+}
+
+// False, with the message, when what is written is what is read.
+bool outputIsNotInput(const std::string& from, const std::string& to, std::string& why) {
+    if (safewrite::notAnInput(fileOf(to, "/dev/stdout"), fileOf(from, "/dev/stdin"), why)) return true;
+    why = shown(to, "the standard output") + ": is the same file as the input " + shown(from, "the standard input") +
+          "; the output needs a file of its own";
+    return false;
+}
+
 int usage() {
     std::cerr << "usage: storywriter write SCRIPT STORY.KIB\n"
                  "       storywriter read STORY.KIB SCRIPT\n";
@@ -87,20 +103,14 @@ int report(const std::string& file, const std::vector<storywriter::Problem>& pro
     return problems.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    safewrite::setUpProcess();
-    if (argc != 4) return usage();
-    std::string mode = argv[1], from = argv[2], to = argv[3];
-    if (mode != "write" && mode != "read") return usage();
+int convert(const std::string& mode, const std::string& from, const std::string& to) {
 
     // The file written stays locked from before the input is read to its
     // rename: two runs that write one story file follow each other.
     std::string input, why;
     safewrite::Lock lock;
     bool script = mode == "write";
-    bool ok = (from == "-" || to == "-" || safewrite::notAnInput(to, from, why)) &&
+    bool ok = outputIsNotInput(from, to, why) &&
               (to == "-" || lock.take(to, why)) &&
               slurp(from, script ? MAX_SCRIPT_LINE : 0, script ? MAX_SCRIPT : MAX_STORY,
                     script ? "longer than 64 MiB" : "longer than 128 MiB, more than a story file can hold", input,
@@ -125,4 +135,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    safewrite::setUpProcess();
+    if (argc != 4) return usage();
+    std::string mode = argv[1], from = argv[2], to = argv[3];
+    if (mode != "write" && mode != "read") return usage();
+    try {
+        return convert(mode, from, to);
+    } catch (const std::bad_alloc&) {
+        // A script within the limits needs a few times its size; under a
+        // tighter limit on memory that is said like any other failure (the
+        // new file, if begun, is gone with its writer).
+        std::cerr << from << ": too large to be converted in the memory this program may have\n";
+        return 1;
+    }
 }
