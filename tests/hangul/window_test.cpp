@@ -19,6 +19,14 @@ void screen640x480() {
     _fullscrwin = _defwin;
 }
 
+// A test's own window as the current one, until the test ends: the library's
+// _CW is not left pointing at a window that is gone.
+struct CurrentWindow {
+    window_t* was = _CW;
+    explicit CurrentWindow(window_t* w) { _CW = w; }
+    ~CurrentWindow() { _CW = was; }
+};
+
 TEST(Window, LoadValuesAreUsable) {
     const window_t& w = core::kLoadWindow;
     EXPECT_EQ(w.charspace, 8);
@@ -75,7 +83,7 @@ TEST(HGotoXY, CountsFromTheWindowsCorner) {
     screen640x480();
     window_t w;
     ASSERT_EQ(hsetwindowpxy(&w, 100, 50, 299, 149, 7, 1, nullptr), 0);
-    _CW = &w;
+    CurrentWindow current(&w);
     hgotoxy(25, 6);
     EXPECT_EQ(w.apx, 100 + 24 * 8);
     EXPECT_EQ(w.apy, 50 + 5 * 16);
@@ -87,7 +95,7 @@ TEST(CalcPxy, NegativePositions) {
     screen640x480();
     window_t w;
     ASSERT_EQ(hsetwindowpxy(&w, 100, 50, 299, 149, 7, 1, nullptr), 0);
-    _CW = &w;
+    CurrentWindow current(&w);
     struct Case {
         char vcoord;
         int16_t px, py, x, y;
@@ -326,7 +334,7 @@ TEST(HClrScr, FillsTheWindowAndHomesTheCursor) {
     screen640x480();
     window_t w;
     ASSERT_EQ(hsetwindowpxy(&w, 100, 50, 299, 149, 7, 3, nullptr), 0);
-    _CW = &w;
+    CurrentWindow current(&w);
     w.apx = 180;
     w.apy = 90;
     fills.clear();
@@ -346,7 +354,7 @@ TEST(HClrScr, WindowNarrowerThanACellKeepsTheCursor) {
     screen640x480();
     window_t w;
     ASSERT_EQ(hsetwindowpxy(&w, 10, 10, 14, 40, 7, 6, nullptr), 0);
-    _CW = &w;
+    CurrentWindow current(&w);
     w.apx = 12;
     w.apy = 20;
     fills.clear();
@@ -366,7 +374,7 @@ TEST(HGotoXY, WindowWithoutACellSizeIgnoresTheCall) {
     screen640x480();
     window_t w = _defwin;
     w.charspace = 0;
-    _CW = &w;
+    CurrentWindow current(&w);
     w.apx = 33;
     hgotoxy(1, 1);
     EXPECT_EQ(w.apx, 33);
