@@ -1,6 +1,7 @@
 // What a careless user or an attacker does to the programs that write
 // files, run as they are really run: a standard input that is the output,
 // a signal while the player writes a screenshot.
+#include "tools/limitedrun.h"
 #include "tools/toolrun.h"
 
 #include <sys/inotify.h>
@@ -171,26 +172,7 @@ constexpr bool kAddressSanitizer = false;
 // The exit code of a shell command run with its memory (address space)
 // limited, its standard error in `err`; -1 when it did not exit.
 int runInMemory(const std::string& cmd, rlim_t bytes, const std::string& err) {
-    const std::string line = "exec " + cmd + " 2>" + err;
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("runInMemory: fork");
-        std::abort();
-    }
-    if (pid == 0) {
-        for (int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGABRT}) std::signal(sig, SIG_DFL);
-        rlimit rl{bytes, bytes};
-        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(126);
-        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno == EINTR) continue;
-        std::perror("runInMemory: waitpid");
-        std::abort();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runUnder("exec " + cmd + " 2>" + err, RLIMIT_AS, bytes);
 }
 
 // A script within the size limit that needs more memory than the program

@@ -18,20 +18,21 @@
 
 #include "testfiles.h"
 
-// The exit code of `cmd` run with files limited to `limit` bytes (0: no
-// limit), -1 when it did not exit. The program runs with every signal at
-// its default action, as from a shell: what it does about SIGXFSZ is its own.
-inline int runLimited(const std::string& cmd, rlim_t limit) {
+// The exit code of `cmd` run with the resource limited to `limit` (0: no
+// limit), -1 when it did not exit. The program runs with the signals that
+// end a program at their default actions, as from a shell: what it does
+// about SIGXFSZ is its own.
+inline int runUnder(const std::string& cmd, int resource, rlim_t limit) {
     pid_t pid = fork();
     if (pid < 0) {
-        std::perror("runLimited: fork");
+        std::perror("runUnder: fork");
         std::abort();
     }
     if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
+        for (int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGABRT}) std::signal(sig, SIG_DFL);
         if (limit) {
             rlimit rl{limit, limit};
-            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
+            if (setrlimit(resource, &rl) != 0) _exit(126);
         }
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -39,9 +40,13 @@ inline int runLimited(const std::string& cmd, rlim_t limit) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno == EINTR) continue;
-        std::perror("runLimited: waitpid");
+        std::perror("runUnder: waitpid");
         std::abort();
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The same with files limited to `limit` bytes: a write past it fails with
+// EFBIG.
+inline int runLimited(const std::string& cmd, rlim_t limit) { return runUnder(cmd, RLIMIT_FSIZE, limit); }
 
