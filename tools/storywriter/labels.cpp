@@ -23,8 +23,7 @@ bool beginsWith(const std::string& line, const std::string& label, size_t n) {
 
 // The story's name: the file's name without its folder and .KIB.
 std::string storyName(std::string_view story) {
-    size_t slash = story.find_last_of('/');
-    std::string name(slash == std::string_view::npos ? story : story.substr(slash + 1));
+    std::string name = fileName(story);
     if (name.size() > 4 && upper(name.substr(name.size() - 4)) == ".KIB") name.resize(name.size() - 4);
     return upper(name);
 }

@@ -31,6 +31,11 @@ std::string shown(std::string_view johab) {
 
 std::string quoted(const std::string& name) { return name.empty() ? "''" : name; }
 
+std::string fileName(std::string_view path) {
+    size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 bool runs(const std::vector<std::string>& w, const char* command) {
     return w.size() >= 2 && upper(w[0]) == command;
 }

@@ -16,6 +16,8 @@ std::string upper(std::string s);
 std::string shown(std::string_view johab);
 // A name for a message: '' when it is empty.
 std::string quoted(const std::string& name);
+// The name of a file without its folders.
+std::string fileName(std::string_view path);
 
 // What the player makes of a line: a line it runs (a command, or a line it
 // passes over), a text line of PS or TS, an entry of M, or a frame line of

@@ -61,8 +61,7 @@ void nameWarnings(const std::vector<std::string>& lines, const std::vector<Role>
 
 void storyNameWarnings(std::string_view story, std::vector<Problem>& out) {
     if (story.empty() || story == "-") return;
-    size_t slash = story.find_last_of('/');
-    std::string name(slash == std::string_view::npos ? story : story.substr(slash + 1));
+    std::string name = fileName(story);
     if (!IsDosName(name)) out.push_back({0, notDos("story file", name)});
 }
 
