@@ -1,7 +1,6 @@
 // What a careless user or an attacker does to the programs that write
 // files, run as they are really run: a standard input that is the output,
 // a signal while the player writes a screenshot.
-#include "tools/limitedrun.h"
 #include "tools/toolrun.h"
 
 #include <sys/inotify.h>
@@ -172,7 +171,10 @@ constexpr bool kAddressSanitizer = false;
 // The exit code of a shell command run with its memory (address space)
 // limited, its standard error in `err`; -1 when it did not exit.
 int runInMemory(const std::string& cmd, rlim_t bytes, const std::string& err) {
-    return runUnder("exec " + cmd + " 2>" + err, RLIMIT_AS, bytes);
+    Options o;
+    o.limit = bytes;
+    o.resource = RLIMIT_AS;
+    return run(cmd + " 2>" + err, o).code;
 }
 
 // A script within the size limit that needs more memory than the program

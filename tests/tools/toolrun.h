@@ -42,8 +42,9 @@ inline std::string tool(const std::string& name) {
 }
 
 struct Options {
-    rlim_t limit = 0;      // the file-size limit; 0: none
+    rlim_t limit = 0;      // the limit on the resource; 0: none
     bool asUser = false;   // as kUser when the tests run as root
+    int resource = RLIMIT_FSIZE;  // what is limited: file size, or memory (RLIMIT_AS)
 };
 
 struct Ran {
@@ -74,10 +75,10 @@ public:
             dup2(out[1], 1);
             dup2(err[1], 2);
             for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-            for (int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, SIG_DFL);
+            for (int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGABRT}) std::signal(sig, SIG_DFL);
             if (o.limit) {
                 rlimit rl{o.limit, o.limit};
-                if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
+                if (setrlimit(o.resource, &rl) != 0) _exit(126);
             }
             if (o.asUser && geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(kUser) != 0))
