@@ -130,10 +130,7 @@ std::string enterAtEveryWait() {
     return keys;
 }
 
-std::string game() {
-    const char* build = std::getenv("GAME_BINARY_DIR");
-    return std::string(build ? build : ".") + "/game";
-}
+std::string game() { return built("game"); }
 
 // A pipe that nobody reads at the name of a screenshot does not stop the
 // player: that screenshot is lost and said, the others are taken, and the

@@ -36,10 +36,45 @@ namespace fs = std::filesystem;
 constexpr uid_t kUser = 65534;
 constexpr gid_t kGroup = 65534;
 
-inline std::string tool(const std::string& name) {
-    const char* dir = std::getenv("GAME_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/tools/" + name + "/" + name;
+// Whether every folder above a path lets others through.
+inline bool othersCanReach(const fs::path& path) {
+    for (fs::path p = fs::absolute(path).parent_path(); !p.empty(); p = p.parent_path()) {
+        struct stat st;
+        if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.root_path()) break;
+    }
+    return true;
 }
+
+// A program of the build that kUser can run too: run as root from a build
+// in a folder closed to others (a checkout in a private temporary folder),
+// it is copied once into a folder of the test process's own that others
+// may enter, removed when the process ends.
+inline std::string reachable(const std::string& program) {
+    if (geteuid() != 0 || othersCanReach(program)) return program;
+    struct Copies {
+        fs::path dir = fs::temp_directory_path() / ("toolrun-programs-" + std::to_string(getpid()));
+        ~Copies() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    };
+    static Copies copies;
+    fs::path copy = copies.dir / fs::path(program).filename();
+    std::error_code ec;
+    fs::create_directories(copies.dir, ec);
+    fs::permissions(copies.dir, fs::perms(0755), ec);
+    if (!fs::exists(copy)) fs::copy_file(program, copy, ec);
+    return ec ? program : copy.string();
+}
+
+// A program of the build by its path below the build folder.
+inline std::string built(const std::string& path) {
+    const char* dir = std::getenv("GAME_BINARY_DIR");
+    return reachable(std::string(dir ? dir : ".") + "/" + path);
+}
+
+inline std::string tool(const std::string& name) { return built("tools/" + name + "/" + name); }
 
 struct Options {
     rlim_t limit = 0;      // the limit on the resource; 0: none
